@@ -1,0 +1,188 @@
+#include "app/automation/naming.h"
+
+#include "app/runtime.h"
+#include "engine/ui/button.h"
+
+namespace app {
+
+namespace {
+
+struct Name {
+    bool live = false;          // "@Class..." (a live component) rather than a static
+    std::string class_name;
+    std::string field;
+    std::vector<std::string> path;  // sub-fields
+};
+
+Name split(const std::string& text) {
+    Name n;
+    std::string body = text;
+    if (body.starts_with('@')) {
+        n.live = true;
+        body = body.substr(1);
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        auto dot = body.find('.', start);
+        parts.push_back(body.substr(start, dot - start));
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    n.class_name = parts[0];
+    n.field = parts.size() > 1 ? parts[1] : "";
+    n.path.assign(parts.begin() + std::min<std::ptrdiff_t>(2, std::ptrdiff_t(parts.size())), parts.end());
+    return n;
+}
+
+const engine::ClassInfo* find_class(Runtime& rt, const std::string& name, std::string& error) {
+    const engine::ClassInfo* info = rt.registry.find(name);
+    if (!info) error = "no class named " + name;
+    return info;
+}
+
+engine::Component* live_component(Runtime& rt, const engine::ClassInfo& info, std::string& error) {
+    engine::Component* c = rt.world.find_first(info);
+    if (!c) c = rt.world.find_first(info, true);
+    if (!c) error = "no live " + info.name;
+    return c;
+}
+
+std::optional<engine::Value> descend(engine::Value v, const std::vector<std::string>& path, const std::string& name,
+                                     std::string& error) {
+    for (const auto& key : path) {
+        const engine::Value* next = v.find(key);
+        if (!next) {
+            error = name + ": no sub-field '" + key + "' in " + engine::to_json(v);
+            return std::nullopt;
+        }
+        v = *next;
+    }
+    return v;
+}
+
+}  // namespace
+
+engine::GameObject* find_object(Runtime& rt, const std::string& name, std::string& error) {
+    if (name.starts_with("handler:")) {
+        const Name n = split(name.substr(8));
+        engine::Button* fallback = nullptr;
+        for (auto* button : rt.world.find_all<engine::Button>(true)) {
+            if (!button->on_click.calls(n.class_name, n.field)) continue;
+            if (button->is_active_and_enabled()) return &button->game_object();
+            if (!fallback) fallback = button;
+        }
+        if (fallback) return &fallback->game_object();
+        error = "no button calls " + n.class_name + "." + n.field;
+        return nullptr;
+    }
+    if (name.starts_with('@')) {
+        const Name n = split(name);
+        const engine::ClassInfo* info = find_class(rt, n.class_name, error);
+        if (!info) return nullptr;
+        const engine::FieldInfo* field = info->field(n.field);
+        if (!field || !field->target) {
+            error = n.class_name + " has no reference field '" + n.field + "'";
+            return nullptr;
+        }
+        engine::Component* c = live_component(rt, *info, error);
+        if (!c) return nullptr;
+        engine::GameObject* target = field->target(*c);
+        if (!target) error = name + " is not set";
+        return target;
+    }
+    engine::GameObject* found = rt.world.find(name);
+    if (!found) error = "no object at '" + name + "'";
+    return found;
+}
+
+std::optional<engine::Value> read_value(Runtime& rt, const std::string& name, std::string& error) {
+    const engine::Time& time = rt.world.time();
+    if (name == "time.scale") return engine::Value(time.scale);
+    if (name == "time.game") return engine::Value(time.game);
+    if (name == "time.real") return engine::Value(time.real);
+    if (name == "frame") return engine::Value(time.frame);
+    if (name == "scene.name") return engine::Value(rt.scenes->active_name());
+    if (name == "scene.index") return engine::Value(rt.scenes->active_index());
+
+    const Name n = split(name);
+    const engine::ClassInfo* info = find_class(rt, n.class_name, error);
+    if (!info) return std::nullopt;
+    if (n.live) {
+        const engine::FieldInfo* field = info->field(n.field);
+        if (!field) {
+            error = n.class_name + " has no field '" + n.field + "'";
+            return std::nullopt;
+        }
+        engine::Component* c = live_component(rt, *info, error);
+        if (!c) return std::nullopt;
+        return descend(field->write(*c), n.path, name, error);
+    }
+    const engine::StaticInfo* field = info->static_field(n.field);
+    if (!field) {
+        error = n.class_name + " has no static field '" + n.field + "'";
+        return std::nullopt;
+    }
+    return descend(field->write(), n.path, name, error);
+}
+
+bool write_value(Runtime& rt, const std::string& name, const engine::Value& value, std::string& error) {
+    if (name == "time.scale") {
+        if (!value.is_number() || value.as_number() < 0) {
+            error = "time.scale takes a number of at least 0";
+            return false;
+        }
+        rt.world.time().scale = float(value.as_number());
+        return true;
+    }
+    const Name n = split(name);
+    const engine::ClassInfo* info = find_class(rt, n.class_name, error);
+    if (!info) return false;
+
+    // A sub-field is set by changing it in the whole value and writing that back.
+    auto merged = [&](engine::Value whole) -> std::optional<engine::Value> {
+        engine::Value* at = &whole;
+        for (const auto& key : n.path) {
+            at = at->find(key);
+            if (!at) {
+                error = name + ": no sub-field '" + key + "'";
+                return std::nullopt;
+            }
+        }
+        *at = value;
+        return whole;
+    };
+    engine::ReadContext ctx;
+    if (n.live) {
+        const engine::FieldInfo* field = info->field(n.field);
+        if (!field) {
+            error = n.class_name + " has no field '" + n.field + "'";
+            return false;
+        }
+        engine::Component* c = live_component(rt, *info, error);
+        if (!c) return false;
+        auto whole = merged(field->write(*c));
+        if (!whole) return false;
+        if (!field->read(*c, *whole, ctx) || !ctx.refs.empty()) {
+            error = name + ": " + (ctx.error.empty() ? "references cannot be set from a script" : ctx.error);
+            return false;
+        }
+        return true;
+    }
+    const engine::StaticInfo* field = info->static_field(n.field);
+    if (!field) {
+        error = n.class_name + " has no static field '" + n.field + "'";
+        return false;
+    }
+    auto whole = merged(field->write());
+    if (!whole) return false;
+    if (!field->read(*whole, ctx) || !ctx.refs.empty()) {
+        error = name + ": " + (ctx.error.empty() ? "references cannot be set from a script" : ctx.error);
+        return false;
+    }
+    return true;
+}
+
+std::string value_text(const engine::Value& v) { return v.is_string() ? v.as_string() : engine::to_json(v); }
+
+}  // namespace app

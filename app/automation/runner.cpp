@@ -1,0 +1,196 @@
+#include "app/automation/runner.h"
+
+#include "app/automation/dump.h"
+#include "app/automation/naming.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace app {
+
+Runner::Runner(Runtime& runtime, int fps, std::ostream& out) : rt_(runtime), step_(1.0f / float(fps)), out_(out) {}
+
+void Runner::frame() { rt_.world.step(step_); }
+
+int Runner::run(const Script& script) {
+    for (const Command& c : script.commands) {
+        std::string error;
+        if (!execute(c, error)) {
+            std::cerr << script.file << ":" << c.line << ": " << c.text << "\n  " << error << "\n";
+            return 1;
+        }
+        if (rt_.world.has_quit()) break;
+    }
+    return 0;
+}
+
+namespace {
+
+// Numbers compare as the game's floats do; everything else by its text.
+int compare(const engine::Value& a, const engine::Value& b, bool& comparable) {
+    comparable = true;
+    if (a.is_number() && b.is_number()) {
+        const float x = float(a.as_number()), y = float(b.as_number());
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.is_bool() && b.is_bool()) return int(a.as_bool()) - int(b.as_bool());
+    if (a.is_string() && b.is_string()) return a.as_string().compare(b.as_string());
+    if (a.is_null() && b.is_null()) return 0;
+    comparable = false;
+    return 1;
+}
+
+}  // namespace
+
+bool Runner::holds(const Condition& c, std::string& found) {
+    using Kind = Condition::Kind;
+    switch (c.kind) {
+        case Kind::Active:
+        case Kind::Inactive: {
+            engine::GameObject* o = find_object(rt_, c.subject, found);
+            if (!o) return false;
+            const bool active = o->active_in_hierarchy();
+            found = c.subject + " is " + (active ? "active" : "inactive");
+            return active == (c.kind == Kind::Active);
+        }
+        case Kind::Scene:
+            found = "the scene is '" + rt_.scenes->active_name() + "'";
+            return rt_.scenes->active_name() == c.subject;
+        case Kind::Text:
+        case Kind::TextMatches: {
+            engine::GameObject* o = find_object(rt_, c.subject, found);
+            if (!o) return false;
+            auto* text = o->get_component<engine::Text>();
+            if (!text) {
+                found = c.subject + " has no Text";
+                return false;
+            }
+            found = "the text is \"" + text->text + "\"";
+            return c.kind == Kind::Text ? text->text == c.literal.as_string() : std::regex_search(text->text, *c.pattern);
+        }
+        case Kind::PrefAbsent:
+        case Kind::Pref: {
+            const auto entries = rt_.prefs->entries();
+            auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.key == c.subject; });
+            if (it == entries.end()) {
+                found = "no preference \"" + c.subject + "\"";
+                return c.kind == Kind::PrefAbsent;
+            }
+            found = "\"" + c.subject + "\" is " + pref_text(*it);
+            if (c.kind == Kind::PrefAbsent) return false;
+            switch (it->type) {
+                case engine::PrefType::Int:
+                    return c.pref_type == "int" && double(it->int_value) == c.literal.as_number();
+                case engine::PrefType::Float:
+                    return c.pref_type == "float" && float(it->float_value) == float(c.literal.as_number());
+                case engine::PrefType::String:
+                    return c.pref_type == "string" && it->string_value == c.literal.as_string();
+            }
+            return false;
+        }
+        case Kind::Compare: {
+            auto v = read_value(rt_, c.subject, found);
+            if (!v) return false;
+            found = c.subject + " is " + engine::to_json(*v);
+            if (c.op == "~") return std::regex_search(value_text(*v), *c.pattern);
+            bool comparable = false;
+            const int order = compare(*v, c.literal, comparable);
+            if (c.op == "==") return comparable && order == 0;
+            if (c.op == "!=") return !comparable || order != 0;
+            if (!comparable) {
+                found += ", which does not compare with " + engine::to_json(c.literal);
+                return false;
+            }
+            if (c.op == "<") return order < 0;
+            if (c.op == "<=") return order <= 0;
+            if (c.op == ">") return order > 0;
+            return order >= 0;
+        }
+    }
+    return false;
+}
+
+bool Runner::execute(const Command& c, std::string& error) {
+    using Kind = Command::Kind;
+    switch (c.kind) {
+        case Kind::Wait: {
+            const long frames = std::lround(c.number / step_);
+            for (long i = 0; i < frames && !rt_.world.has_quit(); ++i) frame();
+            return true;
+        }
+        case Kind::Frames:
+            for (long i = 0; i < long(c.number) && !rt_.world.has_quit(); ++i) frame();
+            return true;
+        case Kind::Until: {
+            const long limit = std::lround(c.timeout / step_);
+            std::string found;
+            for (long i = 0; i <= limit; ++i) {
+                found.clear();
+                if (holds(c.condition, found)) return true;
+                if (i < limit) frame();
+                if (rt_.world.has_quit()) {
+                    error = "the game quit while waiting; " + found;
+                    return false;
+                }
+            }
+            error = fmt::format("timed out after {:g} s: {}", c.timeout, found);
+            return false;
+        }
+        case Kind::Expect: {
+            std::string found;
+            if (holds(c.condition, found)) return true;
+            error = found;
+            return false;
+        }
+        case Kind::Click:
+        case Kind::Press:
+        case Kind::Release: {
+            engine::GameObject* o = find_object(rt_, c.argument, error);
+            if (!o) return false;
+            auto* button = o->get_component<engine::Button>();
+            if (!button) {
+                error = c.argument + " has no Button";
+                return false;
+            }
+            const bool done = c.kind == Kind::Click ? button->click() : c.kind == Kind::Press ? button->press() : button->release();
+            if (!done) {
+                error = c.kind == Kind::Release ? c.argument + " was not pressed"
+                                                : c.argument + " does not take input (" +
+                                                      (button->is_active_and_enabled() ? "not interactable" : "inactive") + ")";
+                return false;
+            }
+            return true;
+        }
+        case Kind::Key:
+            rt_.world.input().keys_down.push_back(c.argument);
+            return true;
+        case Kind::Bot:
+            error = "bot: not available yet (no race to drive)";
+            return false;
+        case Kind::Load:
+            if (rt_.scenes->build_index(c.argument) < 0) {
+                error = "scene '" + c.argument + "' is not in the scene list";
+                return false;
+            }
+            rt_.scenes->load(c.argument);
+            return true;
+        case Kind::Set:
+            return write_value(rt_, c.argument, c.literal, error);
+        case Kind::Dump:
+            if (c.argument == "prefs") out_ << engine::to_json(dump_prefs(*rt_.prefs), 2) << "\n";
+            if (c.argument == "scene") out_ << engine::to_json(dump_scene(rt_.world), 2) << "\n";
+            if (c.argument == "events") out_ << engine::to_json(engine::Value(rt_.events), 2) << "\n";
+            out_.flush();
+            return true;
+        case Kind::Screenshot:
+            error = "screenshot: there is no frame to save in headless mode";
+            return false;
+    }
+    return false;
+}
+
+}  // namespace app

@@ -1,0 +1,73 @@
+#include "app/runtime.h"
+
+#include "engine/log/log.h"
+#include "engine/math/random.h"
+#include "engine/ui/ui_classes.h"
+#include "game/game_classes.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace app {
+
+std::filesystem::path default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "dragrace";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "dragrace";
+    return std::filesystem::current_path() / "dragrace-data";
+}
+
+std::filesystem::path default_content_dir() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        // The build puts content/ at the top of the build folder; the binary sits in app/.
+        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+            if (std::filesystem::exists(dir / "content" / "scenes.json")) return dir / "content";
+    }
+    return std::filesystem::current_path() / "content";
+}
+
+std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::string& error) {
+    std::unique_ptr<Runtime> rt(new Runtime());
+    rt->options = options;
+    engine::log::open_log({options.data_dir / "dragrace.log", options.headless});
+    if (options.seed) engine::seed_default_random(*options.seed);
+
+    engine::add_ui_classes(rt->registry);
+    game::add_game_classes(rt->registry);
+    rt->world.set_registry(&rt->registry);
+
+    auto opened = engine::PrefStore::open(options.data_dir / "prefs.sqlite");
+    if (!opened) {
+        error = opened.error;
+        return nullptr;
+    }
+    rt->prefs = std::move(opened.store);
+    rt->world.set_prefs(rt->prefs.get());
+
+    rt->loader = std::make_unique<engine::SceneLoader>(rt->world, rt->registry, options.content_dir);
+    auto list = engine::SceneManager::read_scene_list(*rt->loader, error);
+    if (!list) {
+        error = "content " + options.content_dir.string() + ": " + error;
+        return nullptr;
+    }
+    if (list->empty()) {
+        error = "content " + options.content_dir.string() + ": scenes.json lists no scene";
+        return nullptr;
+    }
+    rt->scenes = std::make_unique<engine::SceneManager>(rt->world, *rt->loader, std::move(*list));
+    return rt;
+}
+
+Runtime::~Runtime() {
+    // Objects may still point at the store and the scene manager: let them go first.
+    world.destroy_scene_objects();
+}
+
+bool Runtime::load_first_scene(const std::string& name, std::string& error) {
+    const std::string first = name.empty() ? scenes->scene_list().front() : name;
+    return scenes->load_now(first, error);
+}
+
+}  // namespace app

@@ -1,0 +1,208 @@
+#pragma once
+// Reflection: what a component class shows to scene files, bindings and the automation
+// runner. Each class lists its fields, callable methods and named routines once, beside its
+// declaration:
+//
+//   class Spinner : public engine::Component {
+//   public:
+//       static constexpr std::string_view class_name = "Spinner";
+//       static void describe(engine::ClassBuilder<Spinner>& c) {
+//           c.field("speed", &Spinner::speed).method("Toggle", &Spinner::Toggle).routine("Spin", &Spinner::Spin);
+//       }
+//       ...
+//   };
+//
+// Names are resolved once (at load or bind time) into these entries, never in a tick.
+
+#include "engine/core/codec.h"
+#include "engine/core/routine.h"
+#include "engine/core/value.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class GameObject;
+
+template <class T>
+struct is_ref : std::false_type {};
+template <class T>
+struct is_ref<Ref<T>> : std::true_type {};
+
+// The object a reference points at (a component's own object for component references).
+template <class T>
+GameObject* ref_target(const Ref<T>& r);
+
+struct FieldInfo {
+    std::string name;
+    std::string type;  // for messages: "float", "Ref<Camera>", ...
+    std::function<bool(Component&, const Value&, ReadContext&)> read;
+    std::function<Value(const Component&)> write;
+    // For reference fields: the object referred to (null when unset or gone).
+    std::function<GameObject*(const Component&)> target;
+};
+
+// A callable method. `bind` reads the argument once (a binding's constant, or nothing) and
+// returns the call, so nothing is looked up or parsed when the call happens.
+struct MethodInfo {
+    std::string name;
+    std::string parameter;  // empty: takes no argument
+    std::function<bool(Component&, const Value& argument, ReadContext&, std::function<void()>& call)> bind;
+};
+
+struct RoutineInfo {
+    std::string name;
+    std::string parameter;
+    std::function<bool(Component&, const Value& argument, ReadContext&, Routine& out)> make;
+};
+
+// A static (process-wide) field of a class, read and set by the automation runner.
+struct StaticInfo {
+    std::string name;
+    std::string type;
+    std::function<bool(const Value&, ReadContext&)> read;
+    std::function<Value()> write;
+};
+
+struct ClassInfo {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
+    std::function<bool(const Component&)> is_instance;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    std::vector<RoutineInfo> routines;
+    std::vector<StaticInfo> statics;
+
+    const FieldInfo* field(std::string_view n) const;
+    const StaticInfo* static_field(std::string_view n) const;
+    const MethodInfo* method(std::string_view n) const;
+    const RoutineInfo* routine(std::string_view n) const;
+};
+
+template <class T>
+class ClassBuilder {
+public:
+    explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+    template <class F>
+    ClassBuilder& field(std::string name, F T::*member) {
+        info_.fields.push_back({std::move(name), std::string(Codec<F>::type_name()),
+                                [member](Component& c, const Value& v, ReadContext& ctx) {
+                                    return Codec<F>::read(v, static_cast<T&>(c).*member, ctx);
+                                },
+                                [member](const Component& c) {
+                                    return Codec<F>::write(static_cast<const T&>(c).*member);
+                                },
+                                {}});
+        if constexpr (is_ref<F>::value)
+            info_.fields.back().target = [member](const Component& c) {
+                return ref_target(static_cast<const T&>(c).*member);
+            };
+        return *this;
+    }
+
+    template <class F>
+    ClassBuilder& static_field(std::string name, F* variable) {
+        info_.statics.push_back({std::move(name), std::string(Codec<F>::type_name()),
+                                 [variable](const Value& v, ReadContext& ctx) { return Codec<F>::read(v, *variable, ctx); },
+                                 [variable] { return Codec<F>::write(*variable); }});
+        return *this;
+    }
+
+    ClassBuilder& method(std::string name, void (T::*fn)()) {
+        info_.methods.push_back(
+            {std::move(name), {}, [fn](Component& c, const Value&, ReadContext&, std::function<void()>& call) {
+                 call = [&c, fn] { (static_cast<T&>(c).*fn)(); };
+                 return true;
+             }});
+        return *this;
+    }
+
+    template <class A>
+    ClassBuilder& method(std::string name, void (T::*fn)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        info_.methods.push_back({std::move(name), std::string(Codec<Arg>::type_name()),
+                                 [fn](Component& c, const Value& v, ReadContext& ctx, std::function<void()>& call) {
+                                     // Shared storage: a queued reference binds into it later.
+                                     auto arg = std::make_shared<Arg>();
+                                     if (!Codec<Arg>::read(v, *arg, ctx)) return false;
+                                     call = [&c, fn, arg] { (static_cast<T&>(c).*fn)(*arg); };
+                                     return true;
+                                 }});
+        return *this;
+    }
+
+    ClassBuilder& routine(std::string name, Routine (T::*fn)()) {
+        info_.routines.push_back({std::move(name), {}, [fn](Component& c, const Value&, ReadContext&, Routine& out) {
+                                      out = (static_cast<T&>(c).*fn)();
+                                      return true;
+                                  }});
+        return *this;
+    }
+
+    template <class A>
+    ClassBuilder& routine(std::string name, Routine (T::*fn)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        info_.routines.push_back({std::move(name), std::string(Codec<Arg>::type_name()),
+                                  [fn](Component& c, const Value& v, ReadContext& ctx, Routine& out) {
+                                      Arg arg{};
+                                      if (!Codec<Arg>::read(v, arg, ctx)) return false;
+                                      out = (static_cast<T&>(c).*fn)(arg);
+                                      return true;
+                                  }});
+        return *this;
+    }
+
+private:
+    ClassInfo& info_;
+};
+
+template <class T>
+concept Described = requires(ClassBuilder<T>& b) {
+    { T::class_name } -> std::convertible_to<std::string_view>;
+    T::describe(b);
+};
+
+// The one ClassInfo of T, built from T::describe on first use. A class without a
+// description (a test helper, say) gets an empty one.
+template <class T>
+const ClassInfo& class_info() {
+    static const ClassInfo info = [] {
+        ClassInfo i;
+        if constexpr (Described<T>) {
+            i.name = std::string(T::class_name);
+            ClassBuilder<T> builder(i);
+            T::describe(builder);
+        } else {
+            i.name = "(undescribed)";
+        }
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            i.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        i.is_instance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        return i;
+    }();
+    return info;
+}
+
+// The explicit table of classes a scene file may name.
+class ClassRegistry {
+public:
+    template <class T>
+    ClassRegistry& add() {
+        add(class_info<T>());
+        return *this;
+    }
+    void add(const ClassInfo& info);
+    const ClassInfo* find(std::string_view name) const;
+    const std::vector<const ClassInfo*>& all() const { return classes_; }
+
+private:
+    std::vector<const ClassInfo*> classes_;
+};
+
+}  // namespace engine

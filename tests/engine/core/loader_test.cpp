@@ -1,0 +1,189 @@
+#include "engine/core/custom_events.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_loader.h"
+#include "content_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using engine::GameObject;
+using engine::Ref;
+using ::testing::HasSubstr;
+
+namespace {
+
+class Light : public engine::Component {
+public:
+    static constexpr std::string_view class_name = "Light";
+    static void describe(engine::ClassBuilder<Light>& c) {
+        c.field("intensity", &Light::intensity)
+            .field("color", &Light::color)
+            .field("names", &Light::names)
+            .field("buddy", &Light::buddy)
+            .field("holder", &Light::holder)
+            .field("events", &Light::events)
+            .method("Flash", &Light::Flash)
+            .method("Add", &Light::Add);
+    }
+    float intensity = 1;
+    engine::Color color;
+    std::vector<std::string> names;
+    Ref<Light> buddy;
+    Ref<GameObject> holder;
+    engine::CustomEvents events;
+    std::vector<std::string> calls;
+    void Flash() { calls.push_back("flash"); }
+    void Add(int n) { calls.push_back("add " + std::to_string(n)); }
+};
+
+class LoaderTest : public ::testing::Test {
+protected:
+    LoaderTest() { registry.add<Light>(); }
+
+    // Builds `objects` (the text of the list) as a scene; returns the error, or "" on success.
+    std::string build(std::string_view objects) {
+        dir.write("scenes/s.json", std::string("{\"objects\": [") + std::string(objects) + "]}");
+        std::string error;
+        auto result = loader.build_file("scenes/s.json", error);
+        if (result) {
+            roots = result->roots;
+            world.adopt(std::move(result->objects), result->roots);
+        }
+        return error;
+    }
+
+    test::ContentDir dir;
+    engine::World world;
+    engine::ClassRegistry registry;
+    engine::SceneLoader loader{world, registry, dir.path()};
+    std::vector<GameObject*> roots;
+};
+
+TEST_F(LoaderTest, BuildsObjectsFieldsTransformsAndReferences) {
+    ASSERT_EQ(build(R"(
+        {"name": "Lamp", "tag": "Player", "layer": 3, "position": [1, 2, 3], "rotation": [0, 0, -75],
+         "components": [{"type": "Light", "intensity": 2.5, "color": "#FF000080", "names": ["a", "b"],
+                         "buddy": "Other/Bulb", "holder": "#other",
+                         "events": [{"target": "Lamp", "call": "Light.Flash"},
+                                    {"target": "#other", "call": "Light.Add", "arg": 7}]}]},
+        {"name": "Other", "id": "other", "active": false,
+         "components": [{"type": "Light"}],
+         "children": [{"name": "Bulb", "components": [{"type": "Light", "intensity": 0}]}]}
+    )"), "");
+    GameObject* lamp = world.find("Lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->tag(), "Player");
+    EXPECT_EQ(lamp->layer(), 3);
+    EXPECT_NEAR(lamp->transform().local_euler_angles().z, 285, 1e-3);
+    auto* light = lamp->get_component<Light>();
+    EXPECT_FLOAT_EQ(light->intensity, 2.5f);
+    EXPECT_NEAR(light->color.a, 128 / 255.0f, 1e-6);
+    EXPECT_THAT(light->names, ::testing::ElementsAre("a", "b"));
+    GameObject* other = world.find("Other");
+    EXPECT_FALSE(other->active_in_hierarchy());
+    EXPECT_EQ(light->buddy.get(), world.find("Other/Bulb")->get_component<Light>());
+    EXPECT_EQ(light->holder.get(), other);
+    light->events.invoke();
+    EXPECT_THAT(light->calls, ::testing::ElementsAre("flash"));
+    EXPECT_THAT(other->get_component<Light>()->calls, ::testing::ElementsAre("add 7"));
+}
+
+TEST_F(LoaderTest, EveryErrorNamesTheFileTheObjectAndTheField) {
+    struct Case {
+        const char* objects;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "A", "components": [{"type": "Lamp"}]})",
+         "scenes/s.json: A: components[0]: unknown component type 'Lamp'"},
+        {R"({"name": "A", "components": [{"type": "Light", "brightness": 1}]})",
+         "scenes/s.json: A: Light.brightness: unknown field"},
+        {R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Light", "intensity": "high"}]}]})",
+         "scenes/s.json: A/B: Light.intensity: expected a number, found string \"high\""},
+        {R"({"name": "A", "components": [{"type": "Light", "buddy": "Nowhere/Thing"}]})",
+         "scenes/s.json: A: Light.buddy: dangling reference 'Nowhere/Thing'"},
+        {R"({"name": "A", "components": [{"type": "Light", "buddy": "B"}]}, {"name": "B"})",
+         "scenes/s.json: A: Light.buddy: 'B': the object has no Light"},
+        {R"({"name": "A", "id": "x"}, {"name": "B", "id": "x"})",
+         "scenes/s.json: B: id: duplicate id 'x' (also on A)"},
+        {R"({"name": "A", "colour": "red"})", "scenes/s.json: A: unknown key 'colour'"},
+        {R"({"name": "A", "components": [{"type": "Light", "events": [{"target": "A", "call": "Light.Dim"}]}]})",
+         "scenes/s.json: A: Light.events: binding 0: Light has no method 'Dim'"},
+        {R"({"name": "A", "components": [{"type": "Light", "events": [{"target": "#y", "call": "Light.Flash"}]}]})",
+         "scenes/s.json: A: Light.events: dangling reference '#y'"},
+        {R"({"name": "A", "components": [{"type": "Light", "names": ["a", 2]}]})",
+         "scenes/s.json: A: Light.names: item 1: expected a string, found integer 2"},
+        {R"({"name": "A", "position": [1, 2]})", "scenes/s.json: A: position: expected a list of 3 numbers"},
+        {R"({"prefab": "prefabs/missing.json"})", "prefabs/missing.json: cannot open"},
+    };
+    for (const auto& c : cases) {
+        world.destroy_scene_objects();
+        EXPECT_THAT(build(c.objects), HasSubstr(c.message)) << c.objects;
+        EXPECT_TRUE(world.roots().empty()) << "a failed load must build nothing: " << c.objects;
+    }
+}
+
+TEST_F(LoaderTest, SyntaxErrorsGiveLineAndColumn) {
+    dir.write("scenes/bad.json", "{\"objects\": [\n  {\"name\": \"A\",}\n]}");
+    std::string error;
+    EXPECT_FALSE(loader.build_file("scenes/bad.json", error));
+    EXPECT_THAT(error, HasSubstr("scenes/bad.json: line 2, column"));
+}
+
+TEST_F(LoaderTest, PrefabPlacementsOverrideFieldsAndKeepTheirOwnIdsAndPaths) {
+    dir.write("prefabs/lamp.json", R"({"objects": [
+        {"name": "Lamp", "id": "me", "components": [{"type": "Light", "intensity": 1, "holder": "#me"}],
+         "children": [{"name": "Bulb", "components": [{"type": "Light", "buddy": ""}]}]}]})");
+    ASSERT_EQ(build(R"(
+        {"name": "Target"},
+        {"prefab": "prefabs/lamp.json", "name": "Left"},
+        {"prefab": "prefabs/lamp.json", "name": "Right", "position": [5, 0, 0],
+         "overrides": {"": {"Light": {"intensity": 3, "buddy": "Left/Bulb"}},
+                       "Bulb": {"active": false, "Light": {"holder": "Target"}}}}
+    )"), "");
+    GameObject* left = world.find("Left");
+    GameObject* right = world.find("Right");
+    ASSERT_TRUE(left && right);
+    EXPECT_FLOAT_EQ(left->get_component<Light>()->intensity, 1);
+    EXPECT_FLOAT_EQ(right->get_component<Light>()->intensity, 3);
+    EXPECT_FLOAT_EQ(right->transform().position().x, 5);
+    // Each instance's ids and paths are its own.
+    EXPECT_EQ(left->get_component<Light>()->holder.get(), left);
+    EXPECT_EQ(right->get_component<Light>()->holder.get(), right);
+    EXPECT_EQ(left->find_child("Bulb")->get_component<Light>()->buddy.get(), left->get_component<Light>());
+    // Overrides are written in the scene and resolve there.
+    EXPECT_EQ(right->get_component<Light>()->buddy.get(), left->find_child("Bulb")->get_component<Light>());
+    GameObject* right_bulb = right->find_child("Bulb");
+    EXPECT_FALSE(right_bulb->active_self());
+    EXPECT_EQ(right_bulb->get_component<Light>()->holder.get(), world.find("Target"));
+}
+
+TEST_F(LoaderTest, PrefabErrorsNameThePrefabFile) {
+    dir.write("prefabs/broken.json", R"({"objects": [{"name": "P", "components": [{"type": "Light", "intensity": []}]}]})");
+    EXPECT_THAT(build(R"({"prefab": "prefabs/broken.json"})"),
+                HasSubstr("prefabs/broken.json: P: Light.intensity: expected a number"));
+    dir.write("prefabs/ok.json", R"({"objects": [{"name": "P", "components": [{"type": "Light"}]}]})");
+    EXPECT_THAT(build(R"({"prefab": "prefabs/ok.json", "overrides": {"Nope": {}}})"),
+                HasSubstr("scenes/s.json: P: overrides: the prefab has no object at 'Nope'"));
+    EXPECT_THAT(build(R"({"prefab": "prefabs/ok.json", "overrides": {"": {"Light": {"wattage": 3}}}})"),
+                HasSubstr("scenes/s.json: P: Light.wattage: unknown field"));
+    dir.write("prefabs/self.json", R"({"objects": [{"prefab": "prefabs/self.json"}]})");
+    EXPECT_THAT(build(R"({"prefab": "prefabs/self.json"})"), HasSubstr("nested too deeply"));
+    dir.write("prefabs/two.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
+    EXPECT_THAT(build(R"({"prefab": "prefabs/two.json"})"), HasSubstr("exactly one root object, found 2"));
+}
+
+TEST_F(LoaderTest, InstantiateBuildsALiveCopyUnderAParent) {
+    dir.write("prefabs/lamp.json", R"({"objects": [{"name": "Lamp", "components": [{"type": "Light", "buddy": ""}]}]})");
+    GameObject& parent = world.create("Parent");
+    std::string error;
+    GameObject* a = loader.instantiate("prefabs/lamp.json", &parent, error);
+    GameObject* b = loader.instantiate("prefabs/lamp.json", &parent, error);
+    ASSERT_TRUE(a && b) << error;
+    EXPECT_TRUE(a->live() && a->active_in_hierarchy());
+    EXPECT_EQ(a->parent(), &parent);
+    EXPECT_EQ(parent.children().size(), 2u);
+    EXPECT_EQ(b->get_component<Light>()->buddy.get(), b->get_component<Light>());
+}
+
+}  // namespace
