@@ -187,3 +187,46 @@ TEST_F(LoaderTest, InstantiateBuildsALiveCopyUnderAParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, CustomEventsCallInListOrderAndSkipTargetsThatAreGone) {
+    ASSERT_EQ(build(R"(
+        {"name": "A", "components": [{"type": "Light", "events": [
+            {"target": "B", "call": "Light.Add", "arg": 1},
+            {"target": "A", "call": "Light.Flash"},
+            {"target": "B", "call": "Light.Add", "arg": 2},
+            {"target": "C", "call": "Light.Add", "arg": 3}]}]},
+        {"name": "B", "components": [{"type": "Light"}]},
+        {"name": "C", "components": [{"type": "Light"}]}
+    )"), "");
+    auto* a = world.find("A")->get_component<Light>();
+    auto* b = world.find("B")->get_component<Light>();
+    std::vector<std::string>* order = &b->calls;
+    a->events.add([order] { order->push_back("code"); });
+    a->calls.clear();
+    a->events.invoke();
+    EXPECT_THAT(b->calls, ::testing::ElementsAre("add 1", "add 2", "code"));
+    EXPECT_THAT(a->calls, ::testing::ElementsAre("flash"));
+    world.destroy(*world.find("C"));
+    world.step(0.02f);
+    b->calls.clear();
+    a->events.invoke();  // C's binding is skipped, not a crash
+    EXPECT_THAT(b->calls, ::testing::ElementsAre("add 1", "add 2", "code"));
+    EXPECT_TRUE(a->events.calls("Light", "Add"));
+    EXPECT_FALSE(a->events.calls("Light", "Dim"));
+}
+
+TEST_F(LoaderTest, BindingArgumentsAreCheckedAtLoad) {
+    EXPECT_THAT(build(R"({"name": "A", "components": [{"type": "Light", "events": [
+                    {"target": "A", "call": "Light.Add", "arg": "x"}]}]})"),
+                HasSubstr("A: Light.events: 'A': Add argument: expected an integer, found string \"x\""));
+    EXPECT_THAT(build(R"({"name": "A", "components": [{"type": "Light", "events": [
+                    {"target": "A", "call": "Light.Flash", "arg": 1}]}]})"),
+                HasSubstr("Flash takes no argument"));
+    EXPECT_THAT(build(R"({"name": "A", "components": [{"type": "Light", "events": [
+                    {"target": "A", "call": "Lamp.Flash"}]}]})"),
+                HasSubstr("binding 0: unknown class 'Lamp'"));
+}
+
+}  // namespace
