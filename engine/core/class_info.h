@@ -89,8 +89,10 @@ class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
-    template <class F>
-    ClassBuilder& field(std::string name, F T::*member) {
+    // Members may be declared in a base class of T.
+    template <class F, class B>
+        requires std::is_base_of_v<B, T>
+    ClassBuilder& field(std::string name, F B::*member) {
         info_.fields.push_back({std::move(name), std::string(Codec<F>::type_name()),
                                 [member](Component& c, const Value& v, ReadContext& ctx) {
                                     return Codec<F>::read(v, static_cast<T&>(c).*member, ctx);
@@ -114,7 +116,9 @@ public:
         return *this;
     }
 
-    ClassBuilder& method(std::string name, void (T::*fn)()) {
+    template <class B>
+        requires std::is_base_of_v<B, T>
+    ClassBuilder& method(std::string name, void (B::*fn)()) {
         info_.methods.push_back(
             {std::move(name), {}, [fn](Component& c, const Value&, ReadContext&, std::function<void()>& call) {
                  call = [&c, fn] { (static_cast<T&>(c).*fn)(); };
@@ -123,8 +127,9 @@ public:
         return *this;
     }
 
-    template <class A>
-    ClassBuilder& method(std::string name, void (T::*fn)(A)) {
+    template <class A, class B>
+        requires std::is_base_of_v<B, T>
+    ClassBuilder& method(std::string name, void (B::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
         info_.methods.push_back({std::move(name), std::string(Codec<Arg>::type_name()),
                                  [fn](Component& c, const Value& v, ReadContext& ctx, std::function<void()>& call) {
@@ -137,7 +142,9 @@ public:
         return *this;
     }
 
-    ClassBuilder& routine(std::string name, Routine (T::*fn)()) {
+    template <class B>
+        requires std::is_base_of_v<B, T>
+    ClassBuilder& routine(std::string name, Routine (B::*fn)()) {
         info_.routines.push_back({std::move(name), {}, [fn](Component& c, const Value&, ReadContext&, Routine& out) {
                                       out = (static_cast<T&>(c).*fn)();
                                       return true;
@@ -145,8 +152,9 @@ public:
         return *this;
     }
 
-    template <class A>
-    ClassBuilder& routine(std::string name, Routine (T::*fn)(A)) {
+    template <class A, class B>
+        requires std::is_base_of_v<B, T>
+    ClassBuilder& routine(std::string name, Routine (B::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
         info_.routines.push_back({std::move(name), std::string(Codec<Arg>::type_name()),
                                   [fn](Component& c, const Value& v, ReadContext& ctx, Routine& out) {

@@ -79,6 +79,19 @@ struct Codec<int> {
     static Value write(int i) { return i; }
 };
 
+// Bit sets such as layer masks.
+template <>
+struct Codec<std::uint32_t> {
+    static std::string_view type_name() { return "unsigned integer"; }
+    static bool read(const Value& v, std::uint32_t& out, ReadContext& ctx) {
+        if (!v.is_int() || v.as_int() < 0 || v.as_int() > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
+            return ctx.fail("expected an integer from 0 to 4294967295, found " + describe_value(v));
+        out = std::uint32_t(v.as_int());
+        return true;
+    }
+    static Value write(std::uint32_t u) { return std::int64_t(u); }
+};
+
 template <>
 struct Codec<float> {
     static std::string_view type_name() { return "float"; }
