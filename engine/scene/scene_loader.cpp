@@ -262,7 +262,13 @@ struct SceneLoader::Job {
 };
 
 SceneLoader::SceneLoader(World& world, const ClassRegistry& registry, std::filesystem::path content_root)
-    : world_(world), registry_(registry), content_root_(std::move(content_root)) {}
+    : world_(world), registry_(registry), content_root_(std::move(content_root)) {
+    world_.set_service(this);
+}
+
+SceneLoader::~SceneLoader() {
+    if (world_.service<SceneLoader>() == this) world_.set_service<SceneLoader>(nullptr);
+}
 
 std::optional<Value> SceneLoader::read_file(std::string_view file, std::string& error) const {
     const std::filesystem::path path = content_root_ / std::filesystem::path(file);

@@ -43,7 +43,11 @@ struct SceneBuild {
 class SceneLoader {
 public:
     // `content_root` is the folder that file names are relative to.
+    // Registers itself as the world's SceneLoader service (prefab spawning reaches it there).
     SceneLoader(World& world, const ClassRegistry& registry, std::filesystem::path content_root);
+    ~SceneLoader();
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
 
     // Reads and parses a file of the content folder.
     std::optional<Value> read_file(std::string_view file, std::string& error) const;
