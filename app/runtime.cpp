@@ -2,8 +2,10 @@
 
 #include "engine/log/log.h"
 #include "engine/math/random.h"
+#include "engine/physics/physics_classes.h"
 #include "engine/ui/ui_classes.h"
-#include "game/game_classes.h"
+#include "game/game_setup.h"
+#include "vehicle/vehicle_classes.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -35,8 +37,11 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     if (options.seed) engine::seed_default_random(*options.seed);
 
     engine::add_ui_classes(rt->registry);
-    game::add_game_classes(rt->registry);
+    engine::add_physics_classes(rt->registry);
+    vehicle::add_vehicle_classes(rt->registry);
+    game::install(rt->registry);
     rt->world.set_registry(&rt->registry);
+    rt->physics = std::make_unique<engine::PhysicsSystem>(rt->world);
 
     auto opened = engine::PrefStore::open(options.data_dir / "prefs.sqlite");
     if (!opened) {

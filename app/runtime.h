@@ -3,6 +3,7 @@
 // the same way for a window and for a headless run.
 
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_manager.h"
@@ -32,6 +33,7 @@ public:
     bool load_first_scene(const std::string& name, std::string& error);
 
     engine::World world;
+    std::unique_ptr<engine::PhysicsSystem> physics;  // joined to `world` as a system and service
     engine::ClassRegistry registry;
     std::unique_ptr<engine::PrefStore> prefs;
     std::unique_ptr<engine::SceneLoader> loader;

@@ -8,6 +8,7 @@ namespace game {
 void GameManager::describe(engine::ClassBuilder<GameManager>& c) {
     c.field("playerValues", &GameManager::playerValues)
         .field("opponentValues", &GameManager::opponentValues)
+        .field("initialEnginePower", &GameManager::initialEnginePower)
         .static_field("GM", &GM)
         .static_field("UC", &UC)
         .static_field("Car_Index", &Car_Index)

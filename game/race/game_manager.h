@@ -43,6 +43,7 @@ public:
 
     racerValues playerValues;
     racerValues opponentValues;
+    float initialEnginePower = 0;  // the engine power a boost returns to
 };
 
 }  // namespace game
