@@ -1,7 +1,7 @@
 #include "engine/core/custom_events.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_loader.h"
-#include "content_dir.h"
+#include "tests/support/content_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

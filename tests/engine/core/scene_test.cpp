@@ -1,7 +1,7 @@
 #include "engine/core/singleton.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
-#include "content_dir.h"
+#include "tests/support/content_dir.h"
 #include "probe.h"
 
 #include <gmock/gmock.h>

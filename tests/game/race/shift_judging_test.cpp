@@ -6,7 +6,7 @@
 #include "game/race/game_manager.h"
 #include "game/race/gas_motor.h"
 #include "game/race_ui/ui_controller.h"
-#include "tests/engine/core/content_dir.h"
+#include "tests/support/content_dir.h"
 #include "vehicle/chassis/vehicle.h"
 #include "vehicle/drivetrain/drive_force.h"
 #include "vehicle/drivetrain/gearbox.h"
