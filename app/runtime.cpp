@@ -2,9 +2,15 @@
 
 #include "engine/log/log.h"
 #include "engine/math/random.h"
+#include "engine/animation/animation_classes.h"
+#include "engine/audio/audio_source.h"
+#include "engine/camera/camera.h"
+#include "engine/particles/particle_system.h"
 #include "engine/physics/physics_classes.h"
 #include "engine/ui/ui_classes.h"
 #include "game/game_setup.h"
+#include "sdk/sdk_classes.h"
+#include "vehicle/camera/camera_classes.h"
 #include "vehicle/vehicle_classes.h"
 
 #include <cstdlib>
@@ -30,18 +36,38 @@ std::filesystem::path default_content_dir() {
     return std::filesystem::current_path() / "content";
 }
 
+void add_all_classes(engine::ClassRegistry& registry) {
+    engine::add_ui_classes(registry);
+    engine::add_physics_classes(registry);
+    engine::add_animation_classes(registry);
+    engine::add_camera_classes(registry);
+    engine::add_particle_classes(registry);
+    engine::add_audio_classes(registry);
+    sdk::add_sdk_classes(registry);
+    vehicle::add_vehicle_classes(registry);
+    vehicle::add_vehicle_camera_classes(registry);
+    game::install(registry);
+}
+
+const engine::ClassRegistry& all_classes() {
+    static const engine::ClassRegistry registry = [] {
+        engine::ClassRegistry r;
+        add_all_classes(r);
+        return r;
+    }();
+    return registry;
+}
+
 std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::string& error) {
     std::unique_ptr<Runtime> rt(new Runtime());
     rt->options = options;
     engine::log::open_log({options.data_dir / "dragrace.log", options.headless});
     if (options.seed) engine::seed_default_random(*options.seed);
 
-    engine::add_ui_classes(rt->registry);
-    engine::add_physics_classes(rt->registry);
-    vehicle::add_vehicle_classes(rt->registry);
-    game::install(rt->registry);
+    add_all_classes(rt->registry);
     rt->world.set_registry(&rt->registry);
     rt->physics = std::make_unique<engine::PhysicsSystem>(rt->world);
+    rt->ui = std::make_unique<engine::UiInput>(rt->world);
 
     auto opened = engine::PrefStore::open(options.data_dir / "prefs.sqlite");
     if (!opened) {
@@ -52,6 +78,9 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     rt->world.set_prefs(rt->prefs.get());
 
     rt->loader = std::make_unique<engine::SceneLoader>(rt->world, rt->registry, options.content_dir);
+    rt->clips = std::make_unique<engine::ClipLibrary>(rt->world);
+    rt->audio = std::make_unique<engine::SilentAudioDevice>(rt->world);
+    rt->analytics = std::make_unique<sdk::Analytics>(rt->world, options.data_dir);
     auto list = engine::SceneManager::read_scene_list(*rt->loader, error);
     if (!list) {
         error = "content " + options.content_dir.string() + ": " + error;

@@ -2,8 +2,12 @@
 // Runtime: one running game — world, classes, saved progress, content and scenes — wired
 // the same way for a window and for a headless run.
 
+#include "engine/animation/clip_library.h"
+#include "engine/audio/audio_device.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/ui_input.h"
+#include "sdk/analytics/analytics.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_manager.h"
@@ -33,19 +37,26 @@ public:
     bool load_first_scene(const std::string& name, std::string& error);
 
     engine::World world;
-    std::unique_ptr<engine::PhysicsSystem> physics;  // joined to `world` as a system and service
+    // Systems and services joined to `world`; declared after it, so they go before it.
+    std::unique_ptr<engine::PhysicsSystem> physics;
+    std::unique_ptr<engine::UiInput> ui;  // pointer routing; must join before any renderer
     engine::ClassRegistry registry;
     std::unique_ptr<engine::PrefStore> prefs;
     std::unique_ptr<engine::SceneLoader> loader;
+    std::unique_ptr<engine::ClipLibrary> clips;
+    std::unique_ptr<engine::SilentAudioDevice> audio;
+    std::unique_ptr<sdk::Analytics> analytics;
     std::unique_ptr<engine::SceneManager> scenes;
     RuntimeOptions options;
-    // What the service layers report to the outside world (analytics events, ad requests),
-    // in order, for `dump events`.
-    engine::Value::Array events;
 
 private:
     Runtime() = default;
 };
+
+// Every class that scene files, bindings and scripts may name: engine, sdk, vehicle and game.
+void add_all_classes(engine::ClassRegistry& registry);
+// The same, built once for the process (tests and benchmarks that load the game's content).
+const engine::ClassRegistry& all_classes();
 
 // Where saved progress goes without --data-dir: $XDG_DATA_HOME/dragrace or ~/.local/share/dragrace.
 std::filesystem::path default_data_dir();

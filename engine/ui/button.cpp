@@ -1,6 +1,18 @@
 #include "engine/ui/button.h"
 
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+
 namespace engine {
+
+void Button::on_create() {
+    if (!target_graphic) target_graphic = get_component<Image>();
+}
+
+bool Button::accepts_input() const {
+    return interactable && is_active_and_enabled() && group_interactable(game_object());
+}
 
 bool Button::press() {
     if (!accepts_input()) return false;
@@ -16,12 +28,23 @@ bool Button::release() {
     return true;
 }
 
-bool Button::click() {
-    if (!press()) return false;
-    release();
+bool Button::release_over() {
+    if (!release()) return false;
     // Press or release bindings may have switched the button off.
     if (accepts_input()) on_click.invoke();
     return true;
+}
+
+bool Button::click() {
+    if (!press()) return false;
+    release_over();
+    return true;
+}
+
+bool Button::contains_screen_point(Vec2 pixels) const {
+    const GameObject& shape = target_graphic ? target_graphic->game_object() : game_object();
+    const auto* rt = shape.get_component<RectTransform>();
+    return rt && rt->contains_screen_point(pixels);
 }
 
 }  // namespace engine

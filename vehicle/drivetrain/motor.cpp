@@ -25,7 +25,9 @@ void Motor::on_physics() {
     if (!held) boost_released_ = true;
     const bool may_boost = held && boost_released_ && v->boost_reserve > 0 && engine_on && health > 0 &&
                            (v->accel_input > 0 || v->forward_speed() > 0);
-    if (boosting_ && !may_boost) boost_released_ = false;
+    // Stopping while the input is still held (reserve empty, engine off) needs a release first;
+    // stopping because of a release has had it.
+    if (boosting_ && !may_boost && held) boost_released_ = false;
     boosting_ = may_boost;
     if (boosting_) v->burn_boost(engine::Time::fixed_step);
 }

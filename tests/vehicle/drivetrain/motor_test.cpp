@@ -84,6 +84,14 @@ TEST_F(MotorTest, BoostingBurnsTheReserveAndNeedsTheInputReleasedBeforeItStartsA
     vehicle.boost_input = true;
     frame();
     EXPECT_TRUE(motor.boosting());
+
+    // A release of a single tick ends the boost and lets the next press start one.
+    vehicle.boost_input = false;
+    frame();
+    EXPECT_FALSE(motor.boosting());
+    vehicle.boost_input = true;
+    frame();
+    EXPECT_TRUE(motor.boosting());
 }
 
 TEST_F(MotorTest, TheOpponentsParticlesAreLeftAlone) {
