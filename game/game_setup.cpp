@@ -2,13 +2,36 @@
 
 #include "game/demo/demo_clock.h"
 #include "game/frontend/main_menu_controller.h"
+#include "game/fx/anim_adapters.h"
+#include "game/fx/auto_type.h"
+#include "game/fx/fade.h"
+#include "game/fx/lerp_position.h"
+#include "game/fx/random_lerp.h"
+#include "game/fx/timed_switches.h"
+#include "game/fx/ui_shaker.h"
 #include "game/race/ai_controller.h"
 #include "game/race/car_inputs_custom.h"
 #include "game/race/custom_follow_ai.h"
+#include "game/race/distance_calculator.h"
 #include "game/race/game_manager.h"
 #include "game/race/gas_motor.h"
 #include "game/race/input_controller.h"
+#include "game/race/needle_rotate.h"
+#include "game/race/on_collision.h"
+#include "game/race/restrict_trigger.h"
 #include "game/race/trigger_system.h"
+#include "game/race_ui/audience.h"
+#include "game/race_ui/boost_anim.h"
+#include "game/race_ui/boost_camera.h"
+#include "game/race_ui/camera_321.h"
+#include "game/race_ui/camera_controller.h"
+#include "game/race_ui/camera_shaker.h"
+#include "game/race_ui/car_glow.h"
+#include "game/race_ui/countdown_321.h"
+#include "game/race_ui/game_end_values.h"
+#include "game/race_ui/game_ending_anim.h"
+#include "game/race_ui/hdk_camera_shake.h"
+#include "game/race_ui/starting_anim.h"
 #include "game/race_ui/ui_controller.h"
 #include "game/services/ads_manager.h"
 #include "vehicle/chassis/wheel.h"
@@ -16,13 +39,45 @@
 namespace game {
 
 void install(engine::ClassRegistry& registry) {
-    registry.add<GameManager>()
-        .add<TriggerSystem>()
-        .add<GasMotor>()
-        .add<Car_Inputs_Custom>()
-        .add<InputController>()
-        .add<CustomFollowAI>()
+    registry.add<Anim_Event>()
+        .add<PlayUIAnim>()
+        .add<Red_CustomFill>()
+        .add<AutoType>()
+        .add<AutoType_Org>()
+        .add<Fade>()
+        .add<Fade_Call>()
+        .add<FadeImage>()
+        .add<LerpPosition>()
+        .add<RandomLerp>()
+        .add<AutoObject>()
+        .add<ActivateOnEnable>()
+        .add<Enable_Disable>()
+        .add<DestroyMe>()
+        .add<disable>()
+        .add<UI_Shaker>()
         .add<AI_Controller>()
+        .add<Car_Inputs_Custom>()
+        .add<CustomFollowAI>()
+        .add<Distance_Calculator>()
+        .add<GameManager>()
+        .add<GasMotor>()
+        .add<InputController>()
+        .add<Needle_Rotate>()
+        .add<OnCollision>()
+        .add<RestrictTrigger>()
+        .add<TriggerSystem>()
+        .add<Audience>()
+        .add<Boost_Anim>()
+        .add<BoostCamera>()
+        .add<Camera_321>()
+        .add<CameraController>()
+        .add<CameraShaker>()
+        .add<CarGlow>()
+        .add<_321>()
+        .add<GameEndValues>()
+        .add<GameEndingAnim>()
+        .add<HDK_CameraShake>()
+        .add<Starting_Anim>()
         .add<UIController>()
         .add<MainMenuController>()
         .add<AdsManager>()

@@ -14,7 +14,10 @@ namespace app {
 
 Runner::Runner(Runtime& runtime, int fps, std::ostream& out) : rt_(runtime), step_(1.0f / float(fps)), out_(out) {}
 
-void Runner::frame() { rt_.world.step(step_); }
+void Runner::frame() {
+    bot_.before_frame(rt_);
+    rt_.world.step(step_);
+}
 
 int Runner::run(const Script& script) {
     for (const Command& c : script.commands) {
@@ -169,8 +172,8 @@ bool Runner::execute(const Command& c, std::string& error) {
             rt_.world.input().keys_down.push_back(c.argument);
             return true;
         case Kind::Bot:
-            error = "bot: not available yet (no race to drive)";
-            return false;
+            bot_.set_policy(rt_, *Bot::parse(c.argument));  // the parser checked the name
+            return true;
         case Kind::Load:
             if (rt_.scenes->build_index(c.argument) < 0) {
                 error = "scene '" + c.argument + "' is not in the scene list";

@@ -2,6 +2,7 @@
 // Runs a parsed automation script against a runtime, frame by frame, with the same input
 // events a person's hands make. A failed command reports its line and what it found.
 
+#include "app/automation/bot.h"
 #include "app/automation/script.h"
 #include "app/runtime.h"
 
@@ -22,6 +23,7 @@ private:
     bool holds(const Condition& c, std::string& found);
 
     Runtime& rt_;
+    Bot bot_;
     float step_;
     std::ostream& out_;
 };

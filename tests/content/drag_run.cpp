@@ -162,7 +162,11 @@ Track::Track() : loader_(world_, game_registry(), DRAGRACE_CONTENT_DIR) {
     engine::GameObject& road = world_.create("Road");
     road.add_component<engine::PlaneCollider>().size = {30, 1400};
     road.transform().local_position = {0, 0, 650};
-    director_ = &world_.create("GameManager").add_component<GameManager>();
+    // Only a holder of the race records here: inactive, so none of the director's level
+    // checks run on a world that is no level.
+    engine::GameObject& holder = world_.create("GameManager");
+    holder.set_active(false);
+    director_ = &holder.add_component<GameManager>();
     director_->initialEnginePower = 1;
     GameManager::GM = director_;
     GameManager::Update_Meter = true;
@@ -205,7 +209,9 @@ StripResult run_drag_strip() {
         out.error = "DragStrip has no PlayerCar and OpponentCar";
         return out;
     }
-    auto& director = world.create("GameManager").add_component<GameManager>();
+    engine::GameObject& holder = world.create("GameManager");
+    holder.set_active(false);
+    auto& director = holder.add_component<GameManager>();
     director.initialEnginePower = 1;
     GameManager::GM = &director;
 

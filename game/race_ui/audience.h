@@ -1,0 +1,24 @@
+#pragma once
+// Audience: one spectator. On activation it picks one of six idle animations and a size;
+// during the race it turns about its vertical axis to follow the player's car.
+
+#include "engine/animation/animator.h"
+#include "engine/core/component.h"
+
+namespace game {
+
+class Audience : public engine::Component {
+public:
+    static constexpr std::string_view class_name = "Audience";
+    static void describe(engine::ClassBuilder<Audience>& c) { c.field("animator", &Audience::animator); }
+
+    static constexpr int idle_count = 6;  // values 1..6 of the animator's parameter "i"
+
+    engine::Ref<engine::Animator> animator;
+
+protected:
+    void on_activate() override;
+    void on_frame() override;
+};
+
+}  // namespace game
