@@ -60,8 +60,13 @@ bool Codec<CustomEvents>::read(const Value& v, CustomEvents& out, ReadContext& c
         auto& slot = out.bindings_[i];
         slot.class_name = class_name;
         slot.method = method;
+        // An argument that is itself a reference resolves with the rest of the scene, in the
+        // scope this list was written in.
+        ReadContext* outer = &ctx;
+        const int scope = ctx.scope;
+        const std::string where = ctx.where;
         ctx.queue_ref(target->as_string(), class_name,
-                      [&slot, info, arg](GameObject* object, std::string& error) {
+                      [&slot, info, arg, outer, scope, where](GameObject* object, std::string& error) {
                           Component* c = find_by_class(*object, info, slot.class_name);
                           if (!c) {
                               error = "the object has no " + slot.class_name;
@@ -76,10 +81,10 @@ bool Codec<CustomEvents>::read(const Value& v, CustomEvents& out, ReadContext& c
                               error = slot.method + " takes no argument";
                               return false;
                           }
-                          ReadContext arg_ctx;
-                          if (!m->bind(*c, arg, arg_ctx, slot.call) || !arg_ctx.refs.empty()) {
-                              error = slot.method + " argument: " +
-                                      (arg_ctx.error.empty() ? "references are not allowed here" : arg_ctx.error);
+                          outer->scope = scope;
+                          outer->where = where + " (argument of " + slot.method + ")";
+                          if (!m->bind(*c, arg, *outer, slot.call)) {
+                              error = slot.method + " argument: " + outer->error;
                               return false;
                           }
                           slot.target = c;

@@ -23,7 +23,8 @@ public:
             .field("holder", &Light::holder)
             .field("events", &Light::events)
             .method("Flash", &Light::Flash)
-            .method("Add", &Light::Add);
+            .method("Add", &Light::Add)
+            .method("Hold", &Light::Hold);
     }
     float intensity = 1;
     engine::Color color;
@@ -34,6 +35,7 @@ public:
     std::vector<std::string> calls;
     void Flash() { calls.push_back("flash"); }
     void Add(int n) { calls.push_back("add " + std::to_string(n)); }
+    void Hold(Ref<GameObject> o) { calls.push_back("hold " + (o ? o->name() : std::string("nothing"))); }
 };
 
 class LoaderTest : public ::testing::Test {
@@ -215,6 +217,21 @@ TEST_F(LoaderTest, CustomEventsCallInListOrderAndSkipTargetsThatAreGone) {
     EXPECT_THAT(b->calls, ::testing::ElementsAre("add 1", "add 2", "code"));
     EXPECT_TRUE(a->events.calls("Light", "Add"));
     EXPECT_FALSE(a->events.calls("Light", "Dim"));
+}
+
+TEST_F(LoaderTest, ABindingArgumentMayBeAnObjectOfTheScene) {
+    ASSERT_EQ(build(R"(
+        {"name": "A", "components": [{"type": "Light", "events": [
+            {"target": "A", "call": "Light.Hold", "arg": "B/Child"}]}]},
+        {"name": "B", "children": [{"name": "Child"}]}
+    )"), "");
+    auto* a = world.find("A")->get_component<Light>();
+    a->events.invoke();
+    EXPECT_THAT(a->calls, ::testing::ElementsAre("hold Child"));
+    world.destroy_scene_objects();
+    EXPECT_THAT(build(R"({"name": "A", "components": [{"type": "Light", "events": [
+                    {"target": "A", "call": "Light.Hold", "arg": "Nowhere"}]}]})"),
+                HasSubstr("scenes/s.json: A: Light.events (argument of Hold): dangling reference 'Nowhere'"));
 }
 
 TEST_F(LoaderTest, BindingArgumentsAreCheckedAtLoad) {
