@@ -1,4 +1,3 @@
-#include "tests/support/error_log.h"
 #include "game/race/gas_motor.h"
 
 #include "engine/core/world.h"
@@ -11,6 +10,7 @@
 #include "vehicle/chassis/wheel.h"
 #include "vehicle/drivetrain/drive_force.h"
 #include "vehicle/drivetrain/gearbox.h"
+#include "tests/support/error_log.h"
 
 #include <gtest/gtest.h>
 

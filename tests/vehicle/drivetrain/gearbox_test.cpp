@@ -1,10 +1,10 @@
-#include "tests/support/error_log.h"
 #include "vehicle/drivetrain/gearbox.h"
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/math/curve.h"
 #include "engine/math/mathf.h"
+#include "tests/support/error_log.h"
 
 #include <gtest/gtest.h>
 
