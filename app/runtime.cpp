@@ -18,6 +18,10 @@
 
 namespace app {
 
+namespace {
+constexpr const char* sound_table = "sounds/clips.json";  // names and lengths of the sound clips
+}  // namespace
+
 std::filesystem::path default_data_dir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "dragrace";
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -80,6 +84,13 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     rt->loader = std::make_unique<engine::SceneLoader>(rt->world, rt->registry, options.content_dir);
     rt->clips = std::make_unique<engine::ClipLibrary>(rt->world);
     rt->audio = std::make_unique<engine::SilentAudioDevice>(rt->world);
+    if (std::filesystem::exists(options.content_dir / sound_table)) {
+        auto table = rt->loader->read_file(sound_table, error);
+        if (!table || !rt->audio->load_clips(*table, sound_table, error)) {
+            error = "content " + options.content_dir.string() + ": " + error;
+            return nullptr;
+        }
+    }
     rt->analytics = std::make_unique<sdk::Analytics>(rt->world, options.data_dir);
     auto list = engine::SceneManager::read_scene_list(*rt->loader, error);
     if (!list) {

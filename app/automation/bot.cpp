@@ -1,8 +1,10 @@
 #include "app/automation/bot.h"
 
-#include "app/automation/naming.h"
 #include "app/runtime.h"
 #include "engine/ui/button.h"
+#include "game/race/car_inputs_custom.h"
+#include "game/race/game_manager.h"
+#include "game/race/needle_rotate.h"
 
 namespace app {
 
@@ -20,13 +22,6 @@ engine::Button* button_calling(Runtime& rt, const engine::CustomEvents engine::B
         if (!fallback) fallback = b;
     }
     return fallback;
-}
-
-std::optional<float> number(Runtime& rt, const std::string& name) {
-    std::string ignored;
-    auto v = read_value(rt, name, ignored);
-    if (!v || !(v->is_number() || v->is_bool())) return std::nullopt;
-    return v->is_bool() ? float(v->as_bool()) : float(v->as_number());
 }
 
 }  // namespace
@@ -47,11 +42,12 @@ void Bot::set_policy(Runtime& rt, Policy policy) {
 
 void Bot::hold_accelerator(Runtime& rt, bool held) {
     if (held == holding_) return;
-    if (held) {
-        if (auto* b = button_calling(rt, &engine::Button::on_press, "UIController", "Btn_Accelerate_Down"); b && b->press())
-            holding_ = true;
-    } else {
-        if (auto* b = button_calling(rt, &engine::Button::on_release, "UIController", "Btn_Accelerate_Up")) b->release();
+    if (!accelerator_) accelerator_ = button_calling(rt, &engine::Button::on_press, "UIController", "Btn_Accelerate_Down");
+    if (!accelerator_) return;
+    if (held)
+        holding_ = accelerator_->press();
+    else {
+        accelerator_->release();
         holding_ = false;
     }
 }
@@ -67,40 +63,35 @@ float Bot::shift_point(float early_edge, float late_edge) const {
 }
 
 void Bot::before_frame(Runtime& rt) {
-    if (policy_ == Policy::Off) return;
-    const auto racing = number(rt, "GameManager.Update_Meter");
-    if (!racing) return;  // no race in this scene
+    if (policy_ == Policy::Off || !game::GameManager::GM) return;  // no race in this scene
 
-    if (*racing == 0) {
+    if (!game::GameManager::Update_Meter) {
         // Countdown: keep the launch needle in the middle of its window. A larger read-back
         // angle is fewer revs; 0 is the needle at rest.
-        const auto angle = number(rt, "@Needle_Rotate.Accelerate_Value");
-        const auto low = number(rt, "@Needle_Rotate.Accelerate_Lower_Limit");
-        const auto high = number(rt, "@Needle_Rotate.Accelerate_Higher_Limit");
-        if (!angle || !low || !high) return;
-        const float middle = (*low + *high) / 2;
-        const bool more_revs = *angle == 0 || *angle > middle;
+        if (!needle_) needle_ = rt.world.find_first<game::Needle_Rotate>();
+        if (!needle_) return;
+        const float middle = float(needle_->Accelerate_Lower_Limit + needle_->Accelerate_Higher_Limit) / 2;
+        const float angle = needle_->Accelerate_Value;
         // The bots all launch well: a bad launch would hide what their shifting does.
-        hold_accelerator(rt, more_revs);
+        hold_accelerator(rt, angle == 0 || angle > middle);
         return;
     }
 
     hold_accelerator(rt, true);
-    const auto pitch = number(rt, "@Car_Inputs_Custom.Curren_Shift_Value");
-    const auto early = number(rt, "@Car_Inputs_Custom.Early_Shift_Value");
-    const auto late = number(rt, "@Car_Inputs_Custom.Late_Shift_Value");
-    if (!pitch || !early || !late) return;
-    const float point = shift_point(*early, *late);
+    if (!inputs_) inputs_ = rt.world.find_first<game::Car_Inputs_Custom>();
+    if (!inputs_) return;
+    const float pitch = inputs_->Curren_Shift_Value;
+    const float point = shift_point(inputs_->Early_Shift_Value, inputs_->Late_Shift_Value);
     if (!armed_) {
         // After a shift the pitch falls; the next gear's climb arms the bot again.
-        if (*pitch < point - 0.15f) armed_ = true;
+        if (pitch < point - 0.15f) armed_ = true;
         return;
     }
-    if (*pitch >= point) {
-        if (auto* b = button_calling(rt, &engine::Button::on_click, "UIController", "Btn_GearUp"); b && b->click()) {
-            ++gear_clicks_;
-            armed_ = false;
-        }
+    if (pitch < point) return;
+    if (!gear_up_) gear_up_ = button_calling(rt, &engine::Button::on_click, "UIController", "Btn_GearUp");
+    if (gear_up_ && gear_up_->click()) {
+        ++gear_clicks_;
+        armed_ = false;
     }
 }
 

@@ -3,12 +3,18 @@
 // would: it revs the launch needle into its window during the countdown, holds the
 // accelerator from the start and shifts up at a point of the shift window its policy sets.
 
+#include "engine/core/ref.h"
+
 #include <optional>
 #include <string>
 
 namespace engine {
 class Button;
 }
+namespace game {
+class Car_Inputs_Custom;
+class Needle_Rotate;
+}  // namespace game
 
 namespace app {
 
@@ -27,6 +33,11 @@ public:
 private:
     void hold_accelerator(Runtime& rt, bool held);
     float shift_point(float early_edge, float late_edge) const;
+
+    // What the bot watches, found once per scene.
+    engine::Ref<game::Needle_Rotate> needle_;
+    engine::Ref<game::Car_Inputs_Custom> inputs_;
+    engine::Ref<engine::Button> accelerator_, gear_up_;
 
     Policy policy_ = Policy::Off;
     bool holding_ = false;
