@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,8 @@ struct FieldInfo {
     std::function<Value(const Component&)> write;
     // For reference fields: the object referred to (null when unset or gone).
     std::function<GameObject*(const Component&)> target;
+    // A reference the scene must set: loading a scene that leaves it unset fails.
+    bool required = false;
 };
 
 // A callable method. `bind` reads the argument once (a binding's constant, or nothing) and
@@ -105,6 +108,14 @@ public:
             info_.fields.back().target = [member](const Component& c) {
                 return ref_target(static_cast<const T&>(c).*member);
             };
+        return *this;
+    }
+
+    // Marks the reference field declared just before as one every scene must set.
+    ClassBuilder& required() {
+        if (info_.fields.empty() || !info_.fields.back().target)
+            throw std::logic_error(info_.name + ": required() follows a reference field");
+        info_.fields.back().required = true;
         return *this;
     }
 

@@ -32,6 +32,11 @@ struct SceneLoader::Job {
     ReadContext ctx;
     std::string error;
     int depth = 0;
+    struct Built {
+        Component* component;
+        std::string file;
+    };
+    std::vector<Built> built;  // for the check of required references
 
     bool fail(std::string_view file, const GameObject* object, std::string_view message) {
         error = std::string(file) + ": " + (object ? path_of(*object) + ": " : std::string()) + std::string(message);
@@ -118,6 +123,7 @@ struct SceneLoader::Job {
             if (!info) return fail(file, &o, at + ": unknown component type '" + type->as_string() + "'");
             if (!info->create) return fail(file, &o, at + ": " + info->name + " cannot be placed in a scene");
             Component& c = o.add_component(*info);
+            built.push_back({&c, std::string(file)});
             if (!read_fields(c, item, scope, file, true)) return false;
         }
         return true;
@@ -241,6 +247,14 @@ struct SceneLoader::Job {
         return live && loader.world_.kept_alive(*live) ? live : nullptr;
     }
 
+    bool check_required() {
+        for (const auto& [c, file] : built)
+            for (const auto& field : c->info().fields)
+                if (field.required && !field.target(*c))
+                    return fail(file, &c->game_object(), c->info().name + "." + field.name + ": required reference is not set");
+        return true;
+    }
+
     bool resolve_refs() {
         for (std::size_t i = 0; i < ctx.refs.size(); ++i) {
             const std::string path = ctx.refs[i].path;
@@ -257,7 +271,7 @@ struct SceneLoader::Job {
                 return false;
             }
         }
-        return true;
+        return check_required();
     }
 };
 
@@ -315,7 +329,7 @@ const Value* SceneLoader::prefab(std::string_view file, std::string& error) {
 
 std::optional<SceneBuild> SceneLoader::build(const Value& document, std::string_view file, std::string& error) {
     if (!check_document(document, file, false, error)) return std::nullopt;
-    Job job{*this, {}, {}, {}, {}, 0};
+    Job job{*this, {}, {}, {}, {}, 0, {}};
     job.ctx.registry = &registry_;
     job.scopes.emplace_back();
     for (const Value& item : document.find("objects")->as_array()) {
@@ -340,7 +354,7 @@ std::optional<SceneBuild> SceneLoader::build_file(std::string_view file, std::st
 GameObject* SceneLoader::instantiate(std::string_view prefab_file, GameObject* parent, std::string& error) {
     const Value* doc = prefab(prefab_file, error);
     if (!doc) return nullptr;
-    Job job{*this, {}, {}, {}, {}, 1};
+    Job job{*this, {}, {}, {}, {}, 1, {}};
     job.ctx.registry = &registry_;
     job.scopes.emplace_back();
     GameObject* root = job.node(doc->find("objects")->as_array().front(), nullptr, 0, prefab_file);

@@ -38,9 +38,17 @@ public:
     void Hold(Ref<GameObject> o) { calls.push_back("hold " + (o ? o->name() : std::string("nothing"))); }
 };
 
+// A component whose scene must wire its socket.
+class Fitting : public engine::Component {
+public:
+    static constexpr std::string_view class_name = "Fitting";
+    static void describe(engine::ClassBuilder<Fitting>& c) { c.field("socket", &Fitting::socket).required(); }
+    Ref<GameObject> socket;
+};
+
 class LoaderTest : public ::testing::Test {
 protected:
-    LoaderTest() { registry.add<Light>(); }
+    LoaderTest() { registry.add<Light>().add<Fitting>(); }
 
     // Builds `objects` (the text of the list) as a scene; returns the error, or "" on success.
     std::string build(std::string_view objects) {
@@ -123,6 +131,13 @@ TEST_F(LoaderTest, EveryErrorNamesTheFileTheObjectAndTheField) {
         EXPECT_THAT(build(c.objects), HasSubstr(c.message)) << c.objects;
         EXPECT_TRUE(world.roots().empty()) << "a failed load must build nothing: " << c.objects;
     }
+}
+
+TEST_F(LoaderTest, ARequiredReferenceLeftUnsetFailsTheLoad) {
+    EXPECT_THAT(build(R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Fitting"}]}]})"),
+                HasSubstr("scenes/s.json: A/B: Fitting.socket: required reference is not set"));
+    EXPECT_TRUE(world.roots().empty());
+    EXPECT_EQ(build(R"({"name": "A", "components": [{"type": "Fitting", "socket": "A"}]})"), "");
 }
 
 TEST_F(LoaderTest, SyntaxErrorsGiveLineAndColumn) {
