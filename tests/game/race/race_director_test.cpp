@@ -101,17 +101,15 @@ TEST_F(RaceDirectorTest, AnOpponentIndexOutsideTheListIsReportedNotACrash) {
     EXPECT_NE(errors.lines[0].find("Enemy_Index 7"), std::string::npos) << errors.lines[0];
 }
 
-TEST(RaceDirectorScene, AMissingRequiredReferenceIsLoggedByObjectAndField) {
+TEST(RaceDirectorScene, AMissingRequiredReferenceFailsTheLoadNamingIt) {
     RaceLevel level;
     std::string scene = race_test::level_scene({});
     scene.erase(scene.find(R"("VM": "Spawner",)"), std::string(R"("VM": "Spawner",)").size());
     level.content.write("scenes/1.json", scene);
-    test::ErrorLog errors;
-    level.load();
-    level.start();
-    bool named = false;
-    for (const auto& line : errors.lines) named |= line == "GameManager on 'Director': VM is not set";
-    EXPECT_TRUE(named);
+    std::string error;
+    EXPECT_FALSE(level.scenes.load_now("1", error));
+    EXPECT_NE(error.find("scenes/1.json: Director: GameManager.VM: required reference is not set"), std::string::npos)
+        << error;
 }
 
 TEST_F(RaceDirectorTest, StartReleasesTheCarsSwapsTheMetersAndStartsTheClock) {

@@ -55,7 +55,10 @@ std::string level_scene(const std::string& drop = "") {
     for (const auto& [name, value] : refs)
         if (name != drop) fields += ", \"" + name + "\": " + value;
     return R"({ "objects": [
-  { "name": "Director", "components": [ { "type": "GameManager", "uicontroller": "UI" } ] },
+  { "name": "Director", "components": [ { "type": "GameManager", "uicontroller": "UI", "VM": "Spawner",
+      "target": "Director", "TireScreech": "Director", "Engine": "Director", "MainCamera": "Director",
+      "Destination": "Director", "Starting_Anim": "Director", "levelFinishShashka": "Director" } ] },
+  { "name": "Spawner", "components": [ { "type": "VehicleSpawner" } ] },
   { "name": "UI", "components": [ { "type": "UIController")" + fields + R"( } ],
     "children": [
       { "name": "Start" },
@@ -387,25 +390,29 @@ TEST_F(UiControllerTest, PanelArtworkFollowsTheChosenLanguage) {
 
 // ---- Scene checks ---------------------------------------------------------------------------
 
-TEST_F(UiControllerTest, AMissingReferenceIsReportedByName) {
+TEST_F(UiControllerTest, AMissingReferenceFailsTheLoadOrIsReportedByName) {
     for (const char* field : {"GM", "Level_Start", "Level_Load", "Level_Pause", "InGame", "Btn_Pause",
-                              "FocusPanel", "RestrictPrompt", "Arabic_images"}) {
+                              "FocusPanel", "RestrictPrompt"}) {
         content.write("scenes/1.json", level_scene(field));
-        test::ErrorLog errors;
-        load("1");
-        const std::string wanted = std::string(field) == "Arabic_images"
-                                       ? "UIController on 'UI': Arabic_images lists 0 sprites for 2 images"
-                                       : "UIController on 'UI': " + std::string(field) + " is not set";
-        const auto mine = std::count_if(errors.lines.begin(), errors.lines.end(), [&](const std::string& line) {
-            return line.find(wanted) != std::string::npos;
-        });
-        EXPECT_EQ(mine, 1) << wanted;
+        std::string error;
+        EXPECT_FALSE(scenes.load_now("1", error)) << field;
+        EXPECT_NE(error.find("UI: UIController." + std::string(field) + ": required reference is not set"),
+                  std::string::npos)
+            << error;
     }
+    content.write("scenes/1.json", level_scene("Arabic_images"));
+    test::ErrorLog errors;
+    load("1");
+    const auto mine = std::count_if(errors.lines.begin(), errors.lines.end(), [](const std::string& line) {
+        return line.find("UIController on 'UI': Arabic_images lists 0 sprites for 2 images") != std::string::npos;
+    });
+    EXPECT_EQ(mine, 1);
 }
 
 TEST_F(UiControllerTest, AMissingDirectorFadeOrButtonIsAnErrorNotACrash) {
-    content.write("scenes/1.json", level_scene("FadePanel"));
+    content.write("scenes/1.json", level_scene());
     load("1");
+    ui->FadePanel = world.find("UI/InGame");  // a fade panel without its tween
     ui->GM = nullptr;
     test::ErrorLog errors;
     ui->Btn_GearUp();
