@@ -1,8 +1,10 @@
-// dragrace: the game. With --headless it runs on a simulated clock, driven by a script.
+// dragrace: the game in a window on real time, or with --headless on a simulated clock,
+// driven by a script.
 
 #include "app/automation/runner.h"
 #include "app/automation/script.h"
 #include "app/runtime.h"
+#include "app/window_loop.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,6 +16,7 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool windowed = false;
     std::string script;
     std::string data_dir;
     std::optional<std::uint64_t> seed;
@@ -35,36 +38,46 @@ int run(const Options& options) {
     ro.content_dir = app::default_content_dir();
     ro.data_dir = options.data_dir.empty() ? app::default_data_dir() : std::filesystem::path(options.data_dir);
     ro.seed = options.seed;
-    ro.headless = true;
-
-    std::string script_file = options.script;
-    if (!options.headless) {
-        // Until the window exists, a window run plays the demo scenario headless.
-        if (script_file.empty()) script_file = (ro.content_dir / "demo.script").string();
-        std::cerr << "dragrace: the game window is not available yet; running " << script_file << " headless\n";
-    }
+    ro.headless = options.headless;
 
     // The whole script is checked before the game starts.
-    std::string text;
-    if (!read_text(script_file, text)) {
-        std::cerr << "dragrace: cannot read the script " << script_file << "\n";
-        return 2;
-    }
-    std::string error;
-    auto script = app::parse_script(text, script_file, error);
-    if (!script) {
-        std::cerr << error << "\n";
-        return 1;
+    std::optional<app::Script> script;
+    if (!options.script.empty()) {
+        std::string text;
+        if (!read_text(options.script, text)) {
+            std::cerr << "dragrace: cannot read the script " << options.script << "\n";
+            return 2;
+        }
+        std::string error;
+        script = app::parse_script(text, options.script, error);
+        if (!script) {
+            std::cerr << error << "\n";
+            return 1;
+        }
     }
 
+    std::string error;
     auto runtime = app::Runtime::start(ro, error);
     if (!runtime) {
         std::cerr << "dragrace: " << error << "\n";
         return 2;
     }
+    std::unique_ptr<app::WindowLoop> window;
+    if (!options.headless) {
+        window = app::WindowLoop::open(*runtime, options.windowed, error);
+        if (!window) {
+            std::cerr << "dragrace: cannot open the game window: " << error
+                      << "; to run without a display use --headless --script FILE\n";
+            return 2;
+        }
+    }
     if (!runtime->load_first_scene(options.scene, error)) {
         std::cerr << "dragrace: " << error << "\n";
         return 2;
+    }
+    if (!script) {
+        window->play();
+        return 0;
     }
     app::Runner runner(*runtime, options.fps, std::cout);
     return runner.run(*script);
@@ -74,14 +87,19 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     CLI::App cli{"dragrace: a drag-racing game"};
+    cli.footer(
+        "Keys: Up, W or Space accelerate; Right, D or Left Shift shift up; Return starts the race;\n"
+        "Escape pauses or goes back; K saves a screenshot (Screenshot<N>.png in the data folder).\n"
+        "Mouse or touch press the on-screen buttons.");
     cli.set_version_flag("--version", "dragrace " DRAGRACE_VERSION);
     Options options;
     auto* headless = cli.add_flag("--headless", options.headless, "run with no window on a simulated clock");
     cli.add_option("--script", options.script, "automation script to run")->check(CLI::ExistingFile);
     cli.add_option("--data-dir", options.data_dir, "folder for saved progress and logs");
     cli.add_option("--seed", options.seed, "seed for every random draw");
-    cli.add_option("--fps", options.fps, "simulated frames per second in headless mode")->check(CLI::Range(1, 1000));
+    cli.add_option("--fps", options.fps, "frames per second that a script's frame counts assume (simulated in headless mode)")->check(CLI::Range(1, 1000));
     cli.add_option("--scene", options.scene, "scene to start in (default: the first of the scene list)");
+    cli.add_flag("--windowed", options.windowed, "play in a window instead of full screen")->excludes(headless);
     headless->needs(cli.get_option("--script"));
     CLI11_PARSE(cli, argc, argv);
     return run(options);

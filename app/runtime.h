@@ -13,6 +13,7 @@
 #include "engine/scene/scene_manager.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ public:
     std::unique_ptr<sdk::Analytics> analytics;
     std::unique_ptr<engine::SceneManager> scenes;
     RuntimeOptions options;
+    // Window mode only (unset headless): one frame on real time (events, step, drawing,
+    // showing it), and saving the frame as a script's `screenshot FILE` asks.
+    std::function<void()> frame;
+    std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
 
 private:
     Runtime() = default;

@@ -3,10 +3,12 @@
 #include "game/demo/demo_clock.h"
 #include "game/frontend/main_menu_controller.h"
 #include "game/fx/anim_adapters.h"
+#include "game/fx/audio_sound_lerp.h"
 #include "game/fx/auto_type.h"
 #include "game/fx/fade.h"
 #include "game/fx/lerp_position.h"
 #include "game/fx/random_lerp.h"
+#include "game/fx/sound_manager.h"
 #include "game/fx/timed_switches.h"
 #include "game/fx/ui_shaker.h"
 #include "game/race/ai_controller.h"
@@ -55,6 +57,8 @@ void install(engine::ClassRegistry& registry) {
         .add<DestroyMe>()
         .add<disable>()
         .add<UI_Shaker>()
+        .add<SoundManager>()
+        .add<Audio_SoundLerp>()
         .add<AI_Controller>()
         .add<Car_Inputs_Custom>()
         .add<CustomFollowAI>()

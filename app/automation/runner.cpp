@@ -16,7 +16,10 @@ Runner::Runner(Runtime& runtime, int fps, std::ostream& out) : rt_(runtime), ste
 
 void Runner::frame() {
     bot_.before_frame(rt_);
-    rt_.world.step(step_);
+    if (rt_.frame)
+        rt_.frame();
+    else
+        rt_.world.step(step_);
 }
 
 int Runner::run(const Script& script) {
@@ -121,6 +124,11 @@ bool Runner::execute(const Command& c, std::string& error) {
     using Kind = Command::Kind;
     switch (c.kind) {
         case Kind::Wait: {
+            if (rt_.frame) {  // real time
+                const double until = rt_.world.time().real + c.number;
+                while (rt_.world.time().real < until && !rt_.world.has_quit()) frame();
+                return true;
+            }
             const long frames = std::lround(c.number / step_);
             for (long i = 0; i < frames && !rt_.world.has_quit(); ++i) frame();
             return true;
@@ -130,11 +138,13 @@ bool Runner::execute(const Command& c, std::string& error) {
             return true;
         case Kind::Until: {
             const long limit = std::lround(c.timeout / step_);
+            const double deadline = rt_.world.time().real + c.timeout;  // a window's clock is real
             std::string found;
-            for (long i = 0; i <= limit; ++i) {
+            for (long i = 0;; ++i) {
                 found.clear();
                 if (holds(c.condition, found)) return true;
-                if (i < limit) frame();
+                if (rt_.frame ? rt_.world.time().real >= deadline : i >= limit) break;
+                frame();
                 if (rt_.world.has_quit()) {
                     error = "the game quit while waiting; " + found;
                     return false;
@@ -191,8 +201,11 @@ bool Runner::execute(const Command& c, std::string& error) {
             out_.flush();
             return true;
         case Kind::Screenshot:
-            error = "screenshot: there is no frame to save in headless mode";
-            return false;
+            if (!rt_.screenshot) {
+                error = "screenshot: there is no frame to save in headless mode";
+                return false;
+            }
+            return rt_.screenshot(c.argument, error);
     }
     return false;
 }

@@ -3,6 +3,7 @@
 // physics ticks a second). The player's car shifts through Car_Inputs_Custom, the opponent
 // drives itself. The `real_time_factor` counter is simulated seconds per wall-clock second.
 
+#include "engine/audio/audio_device.h"
 #include "app/runtime.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -30,6 +31,8 @@ class DragStrip {
 public:
     bool load(std::string& error) {
         world_.set_registry(&game_registry());
+        auto sounds = loader_.read_file("sounds/clips.json", error);
+        if (!sounds || !audio_.load_clips(*sounds, "sounds/clips.json", error)) return false;
         auto list = engine::SceneManager::read_scene_list(loader_, error);
         if (!list) return false;
         scenes_ = std::make_unique<engine::SceneManager>(world_, loader_, std::move(*list));
@@ -75,6 +78,7 @@ private:
     engine::World world_;
     engine::PhysicsSystem physics_{world_};
     engine::SceneLoader loader_{world_, game_registry(), DRAGRACE_CONTENT_DIR};
+    engine::SilentAudioDevice audio_{world_};
     std::unique_ptr<engine::SceneManager> scenes_;
     engine::GameObject* opponent_ = nullptr;
     game::Car_Inputs_Custom* inputs_ = nullptr;

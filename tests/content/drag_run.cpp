@@ -157,8 +157,15 @@ void reset_race_statics() {
     GameManager::Get_Ready = false;
 }
 
+void load_sounds(engine::SceneLoader& loader, engine::AudioDevice& audio) {
+    std::string error;
+    auto table = loader.read_file("sounds/clips.json", error);
+    if (!table || !audio.load_clips(*table, "sounds/clips.json", error)) ADD_FAILURE() << error;
+}
+
 Track::Track() : loader_(world_, game_registry(), DRAGRACE_CONTENT_DIR) {
     world_.set_registry(&game_registry());
+    load_sounds(loader_, audio_);
     engine::GameObject& road = world_.create("Road");
     road.add_component<engine::PlaneCollider>().size = {30, 1400};
     road.transform().local_position = {0, 0, 650};
@@ -199,6 +206,8 @@ StripResult run_drag_strip() {
     world.set_registry(&game_registry());
     engine::PhysicsSystem physics(world);
     engine::SceneLoader loader(world, game_registry(), DRAGRACE_CONTENT_DIR);
+    engine::SilentAudioDevice audio(world);
+    load_sounds(loader, audio);
     auto list = engine::SceneManager::read_scene_list(loader, out.error);
     if (!list) return out;
     engine::SceneManager scenes(world, loader, std::move(*list));

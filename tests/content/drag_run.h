@@ -3,6 +3,7 @@
 // race director's part (start, boosts, verdict flags) played by the harness, the player's
 // hands through Car_Inputs_Custom.
 
+#include "engine/audio/audio_device.h"
 #include "engine/core/class_info.h"
 #include "engine/core/world.h"
 #include "engine/math/vec.h"
@@ -47,8 +48,12 @@ private:
     engine::World world_;
     engine::PhysicsSystem physics_{world_};
     engine::SceneLoader loader_;
+    engine::SilentAudioDevice audio_{world_};
     game::GameManager* director_ = nullptr;
 };
+
+// The content's sound clips, so that the cars' engine sounds play (silently) as in the game.
+void load_sounds(engine::SceneLoader& loader, engine::AudioDevice& audio);
 
 struct Verdicts {
     int early = 0, perfect = 0, late = 0;

@@ -1,5 +1,7 @@
 #include "vehicle/drivetrain/motor.h"
 
+#include "engine/audio/audio_source.h"
+
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/math/mathf.h"
@@ -38,6 +40,11 @@ void Motor::on_frame() {
         const float pitch = engine::lerp(engine_sound.min_pitch, engine_sound.max_pitch, engine_pitch);
         engine_sound.pitch = engine::lerp(engine_sound.pitch, pitch, follow);
         engine_sound.volume = engine::lerp(engine_sound.volume, 0.3f + 0.7f * engine_pitch, follow);
+        // The audible engine: a source on the motor's own object, when the car has one.
+        if (auto* source = get_component<engine::AudioSource>()) {
+            source->pitch = engine_sound.pitch;
+            source->volume = engine_sound.volume;
+        }
     }
     // The opponent's particles flash on its gear changes instead (the engine model does that).
     if (!on_opponent())

@@ -1,0 +1,109 @@
+#include "engine/platform/event_pump.h"
+
+#include <algorithm>
+
+namespace engine {
+
+std::string key_name(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return std::string(1, char('A' + (key - SDLK_a)));
+    if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, char('0' + (key - SDLK_0)));
+    switch (key) {
+        case SDLK_ESCAPE: return "Escape";
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return "Return";
+        case SDLK_SPACE: return "Space";
+        case SDLK_UP: return "Up";
+        case SDLK_DOWN: return "Down";
+        case SDLK_LEFT: return "Left";
+        case SDLK_RIGHT: return "Right";
+        case SDLK_LSHIFT: return "LeftShift";
+        case SDLK_RSHIFT: return "RightShift";
+        case SDLK_TAB: return "Tab";
+        case SDLK_BACKSPACE: return "Backspace";
+        case SDLK_AC_BACK: return "Escape";  // a phone's back button
+        default: return {};
+    }
+}
+
+EventPump::Events EventPump::pump(Input& input, int width, int height) {
+    Events events;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event, input, width, height, events);
+    return events;
+}
+
+bool EventPump::held(const std::string& key) const { return std::find(held_.begin(), held_.end(), key) != held_.end(); }
+
+void EventPump::handle(const SDL_Event& event, Input& input, int width, int height, Events& events) {
+    const auto window_point = [height](float x, float y) { return Vec2{x, float(height) - y}; };
+    const auto finger_point = [width, height](float x, float y) { return Vec2{x * float(width), (1 - y) * float(height)}; };
+    switch (event.type) {
+        case SDL_QUIT:
+            events.quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                events.resized = std::pair{int(event.window.data1), int(event.window.data2)};
+            else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                events.quit = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const std::string name = key_name(event.key.keysym.sym);
+            if (name.empty()) break;
+            const bool down = event.type == SDL_KEYDOWN;
+            if (down && !event.key.repeat) input.keys_down.push_back(name);
+            if (down && !held(name)) held_.push_back(name);
+            if (!down) std::erase(held_, name);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || primary_finger_) break;
+            input.pointer_position = window_point(float(event.motion.x), float(event.motion.y));
+            input.pointer_delta += Vec2{float(event.motion.xrel), -float(event.motion.yrel)};
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || primary_finger_ || event.button.button != SDL_BUTTON_LEFT)
+                break;
+            input.pointer_position = window_point(float(event.button.x), float(event.button.y));
+            input.pointer_held = event.type == SDL_MOUSEBUTTONDOWN;
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+            input.scroll += event.wheel.preciseY;
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            const std::int64_t finger = event.tfinger.fingerId;
+            const Vec2 point = finger_point(event.tfinger.x, event.tfinger.y);
+            auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.finger == finger; });
+            if (event.type == SDL_FINGERUP) {
+                if (it != touches_.end()) touches_.erase(it);
+            } else if (it == touches_.end()) {
+                touches_.push_back({finger, point});
+            } else {
+                it->position = point;
+            }
+            if (event.type == SDL_FINGERDOWN && !primary_finger_) {
+                primary_finger_ = finger;
+                input.pointer_held = true;
+                input.pointer_position = point;
+            } else if (primary_finger_ == finger) {
+                input.pointer_delta += Vec2{event.tfinger.dx * float(width), -event.tfinger.dy * float(height)};
+                input.pointer_position = point;
+                if (event.type == SDL_FINGERUP) {
+                    input.pointer_held = false;
+                    primary_finger_.reset();
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#include "engine/platform/frame_capture.h"
+
+#include "engine/log/log.h"
+#include "engine/platform/png.h"
+
+#include <optional>
+
+namespace engine {
+
+FrameCapture::FrameCapture(World& world, std::filesystem::path folder) : world_(world), folder_(std::move(folder)) {
+    world_.set_service<ScreenCapture>(this);
+}
+
+FrameCapture::~FrameCapture() {
+    if (world_.service<ScreenCapture>() == this) world_.set_service<ScreenCapture>(nullptr);
+}
+
+void FrameCapture::capture(const std::string& file_name, int multiplier) { capture_path(folder_ / file_name, multiplier); }
+
+void FrameCapture::capture_path(std::filesystem::path file, int multiplier) {
+    requests_.push_back({std::move(file), multiplier});
+}
+
+std::vector<std::string> FrameCapture::write(const std::function<Pixels()>& frame) {
+    std::vector<std::string> failures;
+    std::optional<Pixels> picture;
+    for (const Request& r : requests_) {
+        std::string error;
+        if (r.file.filename().empty()) {
+            error = "screenshot '" + r.file.string() + "': no file name";
+        } else if (r.multiplier < 1 || r.multiplier > 16) {
+            error = "screenshot " + r.file.string() + ": the multiplier " + std::to_string(r.multiplier) +
+                    " is not between 1 and 16";
+        } else {
+            if (!picture) picture = frame();
+            std::error_code ec;
+            if (r.file.has_parent_path()) std::filesystem::create_directories(r.file.parent_path(), ec);
+            if (write_png(r.file, r.multiplier == 1 ? *picture : upscale(*picture, r.multiplier), error))
+                log::info("screenshot {} ({} x {})", r.file.string(), picture->width * r.multiplier,
+                          picture->height * r.multiplier);
+        }
+        if (!error.empty()) {
+            log::error("{}", error);
+            failures.push_back(std::move(error));
+        }
+    }
+    requests_.clear();
+    return failures;
+}
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#include "engine/platform/window.h"
+
+#include "engine/log/log.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+// SDL's video subsystem, held by every open window.
+struct VideoRef {
+    static bool acquire(std::string& error) {
+        if (count() == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        ++count();
+        return true;
+    }
+    static void release() {
+        if (--count() == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    static int& count() {
+        static int n = 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(ScreenSettings& screen, const WindowOptions& options, std::string& error) {
+    if (screen.width <= 0 || screen.height <= 0) {
+        error = "the screen size " + std::to_string(screen.width) + " x " + std::to_string(screen.height) + " is not positive";
+        return nullptr;
+    }
+    if (!VideoRef::acquire(error)) {
+        error = "no display: " + error;
+        return nullptr;
+    }
+    // SDL falls back to its invisible offscreen driver when there is no display; only a run
+    // that asked for it (tests, servers) should get a window nobody can see.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0 && !(asked && SDL_strcasecmp(asked, "offscreen") == 0)) {
+        error = "no display (DISPLAY and WAYLAND_DISPLAY unset; SDL_VIDEODRIVER=offscreen gives an invisible one)";
+        VideoRef::release();
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    w->windowed_ = options.windowed;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    screen.fullscreen = !options.windowed;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (screen.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width,
+                                  screen.height, flags);
+    if (!w->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        VideoRef::release();
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+        SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        VideoRef::release();
+        return nullptr;
+    }
+    if (SDL_GL_SetSwapInterval(1) != 0) log::info("window: no vsync on this display ({})", SDL_GetError());
+    log::info("window: {} x {} on '{}', {}", w->width(), w->height(), w->driver(),
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    w->apply_sleep(screen.sleep_timeout);
+    screen.width = w->width();
+    screen.height = w->height();
+    w->applied_ = screen;
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        VideoRef::release();
+    }
+}
+
+void Window::apply(ScreenSettings& screen) {
+    if (windowed_) screen.fullscreen = false;
+    if (screen.sleep_timeout != applied_.sleep_timeout) apply_sleep(screen.sleep_timeout);
+    if (screen.fullscreen != applied_.fullscreen) {
+        if (SDL_SetWindowFullscreen(window_, screen.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            log::error("window: cannot switch full screen {}: {}", screen.fullscreen ? "on" : "off", SDL_GetError());
+    }
+    // Full screen keeps the desktop's mode; the canvas scales to it.
+    if (!screen.fullscreen && (screen.width != applied_.width || screen.height != applied_.height)) {
+        if (screen.width > 0 && screen.height > 0)
+            SDL_SetWindowSize(window_, screen.width, screen.height);
+        else
+            log::error("window: the screen size {} x {} is not positive", screen.width, screen.height);
+    }
+    screen.width = width();
+    screen.height = height();
+    applied_ = screen;
+}
+
+void Window::resized(ScreenSettings& screen, int width, int height) {
+    screen.width = width;
+    screen.height = height;
+    applied_.width = width;
+    applied_.height = height;
+}
+
+void Window::apply_sleep(int sleep_timeout) {
+    // The desktop has no per-program timeout: "never" holds the screen saver off, any other
+    // value leaves the system's own.
+    if (sleep_timeout < 0)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+void Window::clear(Color color) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+Pixels Window::read_pixels(int width, int height) const {
+    Pixels picture{std::max(0, width), std::max(0, height), {}};
+    picture.rgba.resize(std::size_t(picture.width) * std::size_t(picture.height) * 4);
+    if (picture.rgba.empty()) return picture;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    // GL counts rows from the bottom; pictures from the top.
+    const std::size_t row = std::size_t(picture.width) * 4;
+    for (int y = 0; y < picture.height / 2; ++y)
+        std::swap_ranges(picture.rgba.begin() + std::ptrdiff_t(std::size_t(y) * row),
+                         picture.rgba.begin() + std::ptrdiff_t(std::size_t(y + 1) * row),
+                         picture.rgba.begin() + std::ptrdiff_t(std::size_t(picture.height - 1 - y) * row));
+    return picture;
+}
+
+void Window::present() { SDL_GL_SwapWindow(window_); }
+
+int Window::width() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int Window::height() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+std::string Window::driver() const {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "";
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// Window: the game's SDL2 window with an OpenGL ES 3.0 context (the calls an Android build
+// makes), vsync on. Full screen on the desktop's own mode unless opened windowed; follows
+// the screen settings that scripts change, and writes the size it really got back into them.
+
+#include "engine/core/world.h"
+#include "engine/math/color.h"
+#include "engine/platform/pixels.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowOptions {
+    std::string title = "dragrace";
+    bool windowed = false;  // never full screen, whatever the scripts ask
+};
+
+class Window {
+public:
+    // Opens the window as `screen` asks (its size; full screen unless windowed) and writes
+    // the real size back. Null, with SDL's reason, when no display or no GLES 3.0 context.
+    static std::unique_ptr<Window> open(ScreenSettings& screen, const WindowOptions& options, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Applies what changed in `screen` since the last call (size, full screen, sleep
+    // timeout) and writes the real size back.
+    void apply(ScreenSettings& screen);
+    // The window was resized by the person or the system.
+    void resized(ScreenSettings& screen, int width, int height);
+
+    // Starts a frame: the viewport covers the window, cleared to `color`.
+    void clear(Color color);
+    // The frame drawn so far, from the bottom-left `width` × `height` pixels (call before present).
+    Pixels read_pixels(int width, int height) const;
+    void present();
+
+    int width() const;
+    int height() const;
+    // SDL's video driver ("x11", "wayland", "offscreen", ...).
+    std::string driver() const;
+
+private:
+    Window() = default;
+    void apply_sleep(int sleep_timeout);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool windowed_ = false;
+    ScreenSettings applied_;
+};
+
+}  // namespace engine

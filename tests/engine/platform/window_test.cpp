@@ -1,0 +1,152 @@
+// A real window with a GLES 3.0 context: SDL's offscreen driver (an EGL pbuffer on Mesa's
+// software renderer) when it works, else the system's display.
+
+#include "engine/platform/frame_capture.h"
+#include "engine/platform/png.h"
+#include "engine/platform/window.h"
+
+#include "tests/engine/platform/temp_dir.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <array>
+#include <cstdlib>
+
+// Mesa's drivers keep a few allocations for the life of the process. They are let go by
+// library name; pin_libraries() keeps the drivers mapped so that the leak check can name them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libLLVM\nleak:swrast_dri\nleak:libEGL_mesa\nleak:libglapi\n";
+}
+
+namespace engine {
+namespace {
+
+using platform_test::TempDir;
+
+void pin_libraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+std::unique_ptr<Window> open_window(ScreenSettings& screen, std::string& why_not) {
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string keep = before ? before : "";
+    for (const char* driver : {"offscreen", "x11", "wayland"}) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        std::string error;
+        auto window = Window::open(screen, {"window test", true}, error);
+        if (window) {
+            pin_libraries();
+            return window;
+        }
+        why_not += std::string(why_not.empty() ? "" : "; ") + driver + ": " + error;
+    }
+    if (before)
+        setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    return nullptr;
+}
+
+void expect_colour(const Pixels& p, int x, int y, std::array<int, 4> rgba) {
+    const std::uint8_t* px = p.at(x, y);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(int(px[i]), rgba[std::size_t(i)], 1) << "channel " << i << " at " << x << ", " << y;
+}
+
+class RealWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        screen.width = 64;
+        screen.height = 48;
+        std::string why_not;
+        window = open_window(screen, why_not);
+        if (!window) GTEST_SKIP() << "no display driver could open a GLES 3.0 window: " << why_not;
+    }
+    ScreenSettings screen;
+    std::unique_ptr<Window> window;
+    TempDir dir;
+};
+
+TEST_F(RealWindow, AClearedFrameReadsBackAndSavesAsAPngOfThatColour) {
+    EXPECT_EQ(screen.width, 64);
+    EXPECT_EQ(screen.height, 48);
+    EXPECT_FALSE(screen.fullscreen);
+    window->clear({1, 0.5f, 0, 1});
+    const Pixels frame = window->read_pixels(screen.width, screen.height);
+    ASSERT_EQ(frame.rgba.size(), 64u * 48u * 4u);
+    std::string error;
+    ASSERT_TRUE(write_png(dir / "frame.png", frame, error)) << error;
+    window->present();
+
+    auto back = read_png(dir / "frame.png", error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->width, 64);
+    EXPECT_EQ(back->height, 48);
+    for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 47}, {63, 47}, {31, 20}}) expect_colour(*back, x, y, {255, 128, 0, 255});
+}
+
+TEST_F(RealWindow, ReadPixelsPutsTheTopRowFirst) {
+    window->clear({0, 0, 1, 1});
+    // The bottom quarter red (GL counts rows from the bottom).
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 64, 12);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    const Pixels frame = window->read_pixels(64, 48);
+    window->present();
+    expect_colour(frame, 10, 0, {0, 0, 255, 255});
+    expect_colour(frame, 10, 35, {0, 0, 255, 255});
+    expect_colour(frame, 10, 36, {255, 0, 0, 255});
+    expect_colour(frame, 10, 47, {255, 0, 0, 255});
+}
+
+TEST_F(RealWindow, FollowsTheScreenSizeTheScriptsSet) {
+    screen.width = 96;
+    screen.height = 54;
+    window->apply(screen);
+    EXPECT_EQ(window->width(), 96);
+    EXPECT_EQ(window->height(), 54);
+    EXPECT_EQ(screen.width, 96);
+    EXPECT_EQ(screen.height, 54);
+    // Opened windowed: the scripts' full screen does not take over the desktop.
+    screen.fullscreen = true;
+    window->apply(screen);
+    EXPECT_FALSE(screen.fullscreen);
+}
+
+TEST_F(RealWindow, CapturesAreWrittenFromTheDrawnFrameAtTheirMultiplier) {
+    World world;
+    FrameCapture capture(world, dir / "shots");
+    ASSERT_EQ(world.service<ScreenCapture>(), &capture);
+    world.service<ScreenCapture>()->capture("Screenshot1.png", 4);
+    capture.capture("", 4);
+    capture.capture("bad.png", 0);
+    window->clear({0, 1, 0, 1});
+    const auto failures = capture.write([&] { return window->read_pixels(window->width(), window->height()); });
+    window->present();
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[0].find("no file name"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[1].find("bad.png"), std::string::npos) << failures[1];
+    EXPECT_FALSE(capture.pending());
+
+    std::string error;
+    auto shot = read_png(dir / "shots" / "Screenshot1.png", error);
+    ASSERT_TRUE(shot) << error;
+    EXPECT_EQ(shot->width, 64 * 4);
+    EXPECT_EQ(shot->height, 48 * 4);
+    expect_colour(*shot, 255, 191, {0, 255, 0, 255});
+}
+
+}  // namespace
+}  // namespace engine
