@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     cli.add_option("--script", options.script, "automation script to run")->check(CLI::ExistingFile);
     cli.add_option("--data-dir", options.data_dir, "folder for saved progress and logs");
     cli.add_option("--seed", options.seed, "seed for every random draw");
-    cli.add_option("--fps", options.fps, "frames per second that a script's frame counts assume (simulated in headless mode)")->check(CLI::Range(1, 1000));
+    cli.add_option("--fps", options.fps, "frames per second that a script's frame counts assume (simulated headless)")
+        ->check(CLI::Range(1, 1000));
     cli.add_option("--scene", options.scene, "scene to start in (default: the first of the scene list)");
     cli.add_flag("--windowed", options.windowed, "play in a window instead of full screen")->excludes(headless);
     headless->needs(cli.get_option("--script"));

@@ -4,6 +4,7 @@
 #include "engine/math/random.h"
 #include "engine/animation/animation_classes.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/openal_device.h"
 #include "engine/camera/camera.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics_classes.h"
@@ -83,7 +84,10 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
 
     rt->loader = std::make_unique<engine::SceneLoader>(rt->world, rt->registry, options.content_dir);
     rt->clips = std::make_unique<engine::ClipLibrary>(rt->world);
-    rt->audio = std::make_unique<engine::SilentAudioDevice>(rt->world);
+    if (options.headless)
+        rt->audio = std::make_unique<engine::SilentAudioDevice>(rt->world);
+    else
+        rt->audio = std::make_unique<engine::OpenAlDevice>(rt->world);
     if (std::filesystem::exists(options.content_dir / sound_table)) {
         auto table = rt->loader->read_file(sound_table, error);
         if (!table || !rt->audio->load_clips(*table, sound_table, error)) {

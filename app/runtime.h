@@ -45,7 +45,7 @@ public:
     std::unique_ptr<engine::PrefStore> prefs;
     std::unique_ptr<engine::SceneLoader> loader;
     std::unique_ptr<engine::ClipLibrary> clips;
-    std::unique_ptr<engine::SilentAudioDevice> audio;
+    std::unique_ptr<engine::AudioDevice> audio;  // heard in a window, silent headless
     std::unique_ptr<sdk::Analytics> analytics;
     std::unique_ptr<engine::SceneManager> scenes;
     RuntimeOptions options;

@@ -50,7 +50,8 @@ void WindowLoop::frame() {
     world.step(clock_.tick());
     capture_failures_.clear();
     if (capture_.pending())
-        capture_failures_ = capture_.write([this] { return window_->read_pixels(window_->width(), window_->height()); });
+        capture_failures_ =
+            capture_.write([this] { return window_->read_pixels(window_->width(), window_->height()); });
     window_->present();
     std::this_thread::sleep_until(started + shortest_frame);
 }

@@ -5,6 +5,7 @@
 #include "game/fx/anim_adapters.h"
 #include "game/fx/audio_sound_lerp.h"
 #include "game/fx/auto_type.h"
+#include "game/fx/capture_screen.h"
 #include "game/fx/fade.h"
 #include "game/fx/lerp_position.h"
 #include "game/fx/random_lerp.h"
@@ -58,6 +59,7 @@ void install(engine::ClassRegistry& registry) {
         .add<disable>()
         .add<UI_Shaker>()
         .add<SoundManager>()
+        .add<CaptureScreen>()
         .add<Audio_SoundLerp>()
         .add<AI_Controller>()
         .add<Car_Inputs_Custom>()

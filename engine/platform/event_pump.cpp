@@ -1,28 +1,24 @@
 #include "engine/platform/event_pump.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
 std::string key_name(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return std::string(1, char('A' + (key - SDLK_a)));
     if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, char('0' + (key - SDLK_0)));
-    switch (key) {
-        case SDLK_ESCAPE: return "Escape";
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return "Return";
-        case SDLK_SPACE: return "Space";
-        case SDLK_UP: return "Up";
-        case SDLK_DOWN: return "Down";
-        case SDLK_LEFT: return "Left";
-        case SDLK_RIGHT: return "Right";
-        case SDLK_LSHIFT: return "LeftShift";
-        case SDLK_RSHIFT: return "RightShift";
-        case SDLK_TAB: return "Tab";
-        case SDLK_BACKSPACE: return "Backspace";
-        case SDLK_AC_BACK: return "Escape";  // a phone's back button
-        default: return {};
-    }
+    // A phone's back button (AC_BACK) is Escape, as the game's back key.
+    static constexpr std::pair<SDL_Keycode, const char*> names[] = {
+        {SDLK_ESCAPE, "Escape"},       {SDLK_AC_BACK, "Escape"},    {SDLK_RETURN, "Return"},
+        {SDLK_KP_ENTER, "Return"},     {SDLK_SPACE, "Space"},       {SDLK_UP, "Up"},
+        {SDLK_DOWN, "Down"},           {SDLK_LEFT, "Left"},         {SDLK_RIGHT, "Right"},
+        {SDLK_LSHIFT, "LeftShift"},    {SDLK_RSHIFT, "RightShift"}, {SDLK_TAB, "Tab"},
+        {SDLK_BACKSPACE, "Backspace"},
+    };
+    for (const auto& [code, name] : names)
+        if (code == key) return name;
+    return {};
 }
 
 EventPump::Events EventPump::pump(Input& input, int width, int height) {
@@ -36,7 +32,9 @@ bool EventPump::held(const std::string& key) const { return std::find(held_.begi
 
 void EventPump::handle(const SDL_Event& event, Input& input, int width, int height, Events& events) {
     const auto window_point = [height](float x, float y) { return Vec2{x, float(height) - y}; };
-    const auto finger_point = [width, height](float x, float y) { return Vec2{x * float(width), (1 - y) * float(height)}; };
+    const auto finger_point = [width, height](float x, float y) {
+        return Vec2{x * float(width), (1 - y) * float(height)};
+    };
     switch (event.type) {
         case SDL_QUIT:
             events.quit = true;
@@ -79,7 +77,8 @@ void EventPump::handle(const SDL_Event& event, Input& input, int width, int heig
             if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
             const std::int64_t finger = event.tfinger.fingerId;
             const Vec2 point = finger_point(event.tfinger.x, event.tfinger.y);
-            auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.finger == finger; });
+            auto it =
+                std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.finger == finger; });
             if (event.type == SDL_FINGERUP) {
                 if (it != touches_.end()) touches_.erase(it);
             } else if (it == touches_.end()) {

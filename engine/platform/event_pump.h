@@ -32,7 +32,7 @@ public:
         Vec2 position;
     };
     struct Events {
-        bool quit = false;                         // the window was closed
+        bool quit = false;                           // the window was closed
         std::optional<std::pair<int, int>> resized;  // new window size in pixels
     };
 

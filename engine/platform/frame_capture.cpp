@@ -15,7 +15,9 @@ FrameCapture::~FrameCapture() {
     if (world_.service<ScreenCapture>() == this) world_.set_service<ScreenCapture>(nullptr);
 }
 
-void FrameCapture::capture(const std::string& file_name, int multiplier) { capture_path(folder_ / file_name, multiplier); }
+void FrameCapture::capture(const std::string& file_name, int multiplier) {
+    capture_path(folder_ / file_name, multiplier);
+}
 
 void FrameCapture::capture_path(std::filesystem::path file, int multiplier) {
     requests_.push_back({std::move(file), multiplier});

@@ -13,7 +13,8 @@ Pixels upscale(const Pixels& picture, int factor) {
     for (int y = 0; y < picture.height; ++y) {
         std::uint8_t* row = &out.rgba[std::size_t(y) * std::size_t(factor) * out_row];
         for (int x = 0; x < picture.width; ++x)
-            for (int i = 0; i < factor; ++i) std::copy_n(picture.at(x, y), 4, row + (std::size_t(x) * std::size_t(factor) + std::size_t(i)) * 4);
+            for (int i = 0; i < factor; ++i)
+                std::copy_n(picture.at(x, y), 4, row + (std::size_t(x) * std::size_t(factor) + std::size_t(i)) * 4);
         for (int i = 1; i < factor; ++i) std::copy_n(row, out_row, row + std::size_t(i) * out_row);
     }
     return out;

@@ -11,7 +11,9 @@ struct Pixels {
     int height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
 
-    const std::uint8_t* at(int x, int y) const { return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4]; }
+    const std::uint8_t* at(int x, int y) const {
+        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    }
 };
 
 // Each pixel repeated `factor` times across and down (factor >= 1).

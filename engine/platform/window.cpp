@@ -34,7 +34,8 @@ struct VideoRef {
 
 std::unique_ptr<Window> Window::open(ScreenSettings& screen, const WindowOptions& options, std::string& error) {
     if (screen.width <= 0 || screen.height <= 0) {
-        error = "the screen size " + std::to_string(screen.width) + " x " + std::to_string(screen.height) + " is not positive";
+        error = "the screen size " + std::to_string(screen.width) + " x " + std::to_string(screen.height) +
+                " is not positive";
         return nullptr;
     }
     if (!VideoRef::acquire(error)) {
@@ -44,7 +45,8 @@ std::unique_ptr<Window> Window::open(ScreenSettings& screen, const WindowOptions
     // SDL falls back to its invisible offscreen driver when there is no display; only a run
     // that asked for it (tests, servers) should get a window nobody can see.
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0 && !(asked && SDL_strcasecmp(asked, "offscreen") == 0)) {
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0 &&
+        !(asked && SDL_strcasecmp(asked, "offscreen") == 0)) {
         error = "no display (DISPLAY and WAYLAND_DISPLAY unset; SDL_VIDEODRIVER=offscreen gives an invisible one)";
         VideoRef::release();
         return nullptr;

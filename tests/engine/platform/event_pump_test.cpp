@@ -153,9 +153,18 @@ TEST_F(Pump, KeysGoDownOnceByTheirNamesAndStayHeldUntilReleased) {
 
 TEST(KeyName, NamesTheKeysTheGameBinds) {
     const std::vector<std::pair<SDL_Keycode, std::string>> cases = {
-        {SDLK_ESCAPE, "Escape"}, {SDLK_AC_BACK, "Escape"}, {SDLK_RETURN, "Return"}, {SDLK_KP_ENTER, "Return"},
-        {SDLK_k, "K"},           {SDLK_w, "W"},            {SDLK_d, "D"},           {SDLK_SPACE, "Space"},
-        {SDLK_UP, "Up"},         {SDLK_RIGHT, "Right"},    {SDLK_LSHIFT, "LeftShift"}, {SDLK_3, "3"},
+        {SDLK_ESCAPE, "Escape"},
+        {SDLK_AC_BACK, "Escape"},
+        {SDLK_RETURN, "Return"},
+        {SDLK_KP_ENTER, "Return"},
+        {SDLK_k, "K"},
+        {SDLK_w, "W"},
+        {SDLK_d, "D"},
+        {SDLK_SPACE, "Space"},
+        {SDLK_UP, "Up"},
+        {SDLK_RIGHT, "Right"},
+        {SDLK_LSHIFT, "LeftShift"},
+        {SDLK_3, "3"},
         {SDLK_F13, ""},
     };
     for (const auto& [code, name] : cases) EXPECT_EQ(key_name(code), name) << SDL_GetKeyName(code);

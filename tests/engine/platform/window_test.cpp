@@ -60,7 +60,8 @@ std::unique_ptr<Window> open_window(ScreenSettings& screen, std::string& why_not
 
 void expect_colour(const Pixels& p, int x, int y, std::array<int, 4> rgba) {
     const std::uint8_t* px = p.at(x, y);
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(int(px[i]), rgba[std::size_t(i)], 1) << "channel " << i << " at " << x << ", " << y;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(int(px[i]), rgba[std::size_t(i)], 1) << "channel " << i << " at " << x << ", " << y;
 }
 
 class RealWindow : public testing::Test {
@@ -92,7 +93,8 @@ TEST_F(RealWindow, AClearedFrameReadsBackAndSavesAsAPngOfThatColour) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->width, 64);
     EXPECT_EQ(back->height, 48);
-    for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 47}, {63, 47}, {31, 20}}) expect_colour(*back, x, y, {255, 128, 0, 255});
+    for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 47}, {63, 47}, {31, 20}})
+        expect_colour(*back, x, y, {255, 128, 0, 255});
 }
 
 TEST_F(RealWindow, ReadPixelsPutsTheTopRowFirst) {

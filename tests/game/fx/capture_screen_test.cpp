@@ -52,7 +52,8 @@ TEST(CaptureScreen, NumbersCountOnAcrossPressesAndRestarts) {
         run.frame(true);  // the very next frame
         EXPECT_EQ(run.script->num, 3);
     }
-    EXPECT_EQ(capture.taken, (std::vector<std::pair<std::string, int>>{{"Screenshot1.png", 4}, {"Screenshot2.png", 4}}));
+    EXPECT_EQ(capture.taken,
+              (std::vector<std::pair<std::string, int>>{{"Screenshot1.png", 4}, {"Screenshot2.png", 4}}));
     EXPECT_EQ(prefs->get_int(keys::Screenshot, 0), 3);
 
     GameRun later(*prefs, &capture);
@@ -65,9 +66,9 @@ TEST(CaptureScreen, WithNoScreenThePressIsLoggedAndStillNumbered) {
     auto prefs = engine::PrefStore::open_in_memory();
     prefs->set_int(keys::Screenshot, 7);
     std::vector<std::string> lines;
-    engine::log::set_observer(
-        [](bool, std::string_view line, void* user) { static_cast<std::vector<std::string>*>(user)->emplace_back(line); },
-        &lines);
+    engine::log::set_observer([](bool, std::string_view line,
+                                 void* user) { static_cast<std::vector<std::string>*>(user)->emplace_back(line); },
+                              &lines);
     GameRun run(*prefs, nullptr);
     run.frame(true);
     engine::log::set_observer(nullptr, nullptr);
