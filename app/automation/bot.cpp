@@ -13,11 +13,9 @@ namespace {
 // The live button whose binding list calls Class.Method, preferring one that takes input.
 engine::Button* button_calling(Runtime& rt, const engine::CustomEvents engine::Button::*events,
                                std::string_view class_name, std::string_view method) {
-    // The accelerator handlers also come in a form that takes the button's path.
-    const std::string by_path = std::string(method) + "_At";
     engine::Button* fallback = nullptr;
     for (auto* b : rt.world.find_all<engine::Button>()) {
-        if (!(b->*events).calls(class_name, method) && !(b->*events).calls(class_name, by_path)) continue;
+        if (!(b->*events).calls(class_name, method)) continue;
         if (b->accepts_input()) return b;
         if (!fallback) fallback = b;
     }

@@ -44,20 +44,18 @@ engine::GameObject* VehicleSpawner::spawn(int index) {
     car->transform().set_position(transform().position());
     car->transform().set_rotation(transform().rotation());
     new_vehicle_ = car;
+    vehicle_ = car->get_component<Vehicle>();
+    gearbox_ = car->get_component_in_children<Gearbox>(true);
     return car;
 }
 
 void VehicleSpawner::on_frame() {
-    if (!new_vehicle_) return;
-    Vehicle* vehicle = new_vehicle_->get_component<Vehicle>();
-    if (!vehicle) return;
-    speed_figure_ = vehicle->speed() * speed_figure_factor;
+    if (!new_vehicle_ || !vehicle_) return;
+    speed_figure_ = vehicle_->speed() * speed_figure_factor;
     if (speed_label) speed_label->text = engine::format_0(speed_figure_);
     top_speed_ = std::max(top_speed_, speed_figure_);
     if (on_top_speed) on_top_speed(top_speed_);
-    if (gear_label)
-        if (auto* gearbox = new_vehicle_->get_component_in_children<Gearbox>(true))
-            gear_label->text = gear_text(gearbox->gear());
+    if (gear_label && gearbox_) gear_label->text = gear_text(gearbox_->gear());
 }
 
 }  // namespace vehicle

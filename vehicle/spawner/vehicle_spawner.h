@@ -11,6 +11,7 @@
 
 namespace vehicle {
 
+class Gearbox;
 class Vehicle;
 
 class VehicleSpawner : public engine::Component {
@@ -41,6 +42,9 @@ protected:
 
 private:
     engine::Ref<engine::GameObject> new_vehicle_;
+    // The spawned car's parts the readout shows, found once at spawn.
+    engine::Ref<Vehicle> vehicle_;
+    engine::Ref<Gearbox> gearbox_;
     float speed_figure_ = 0;
     float top_speed_ = 0;
 };
