@@ -1,62 +1,23 @@
-// A real window with a GLES 3.0 context: SDL's offscreen driver (an EGL pbuffer on Mesa's
-// software renderer) when it works, else the system's display.
+// The window shell on a real GLES 3.0 context.
 
 #include "engine/platform/frame_capture.h"
 #include "engine/platform/png.h"
 #include "engine/platform/window.h"
 
 #include "tests/engine/platform/temp_dir.h"
+#include "tests/support/gl_window.h"
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <array>
 #include <cstdlib>
-
-// Mesa's drivers keep a few allocations for the life of the process. They are let go by
-// library name; pin_libraries() keeps the drivers mapped so that the leak check can name them.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libLLVM\nleak:swrast_dri\nleak:libEGL_mesa\nleak:libglapi\n";
-}
 
 namespace engine {
 namespace {
 
 using platform_test::TempDir;
-
-void pin_libraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-std::unique_ptr<Window> open_window(ScreenSettings& screen, std::string& why_not) {
-    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
-    const char* before = std::getenv("SDL_VIDEODRIVER");
-    const std::string keep = before ? before : "";
-    for (const char* driver : {"offscreen", "x11", "wayland"}) {
-        setenv("SDL_VIDEODRIVER", driver, 1);
-        std::string error;
-        auto window = Window::open(screen, {"window test", true}, error);
-        if (window) {
-            pin_libraries();
-            return window;
-        }
-        why_not += std::string(why_not.empty() ? "" : "; ") + driver + ": " + error;
-    }
-    if (before)
-        setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
-    return nullptr;
-}
 
 void expect_colour(const Pixels& p, int x, int y, std::array<int, 4> rgba) {
     const std::uint8_t* px = p.at(x, y);
@@ -70,7 +31,7 @@ protected:
         screen.width = 64;
         screen.height = 48;
         std::string why_not;
-        window = open_window(screen, why_not);
+        window = test_support::open_gl_window(screen, why_not);
         if (!window) GTEST_SKIP() << "no display driver could open a GLES 3.0 window: " << why_not;
     }
     ScreenSettings screen;
