@@ -28,8 +28,6 @@ EventPump::Events EventPump::pump(Input& input, int width, int height) {
     return events;
 }
 
-bool EventPump::held(const std::string& key) const { return std::find(held_.begin(), held_.end(), key) != held_.end(); }
-
 void EventPump::handle(const SDL_Event& event, Input& input, int width, int height, Events& events) {
     const auto window_point = [height](float x, float y) { return Vec2{x, float(height) - y}; };
     const auto finger_point = [width, height](float x, float y) {
@@ -51,8 +49,9 @@ void EventPump::handle(const SDL_Event& event, Input& input, int width, int heig
             if (name.empty()) break;
             const bool down = event.type == SDL_KEYDOWN;
             if (down && !event.key.repeat) input.keys_down.push_back(name);
-            if (down && !held(name)) held_.push_back(name);
-            if (!down) std::erase(held_, name);
+            auto& held = input.keys_held;
+            if (down && std::find(held.begin(), held.end(), name) == held.end()) held.push_back(name);
+            if (!down) std::erase(held, name);
             break;
         }
         case SDL_MOUSEMOTION:
@@ -77,15 +76,6 @@ void EventPump::handle(const SDL_Event& event, Input& input, int width, int heig
             if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
             const std::int64_t finger = event.tfinger.fingerId;
             const Vec2 point = finger_point(event.tfinger.x, event.tfinger.y);
-            auto it =
-                std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.finger == finger; });
-            if (event.type == SDL_FINGERUP) {
-                if (it != touches_.end()) touches_.erase(it);
-            } else if (it == touches_.end()) {
-                touches_.push_back({finger, point});
-            } else {
-                it->position = point;
-            }
             if (event.type == SDL_FINGERDOWN && !primary_finger_) {
                 primary_finger_ = finger;
                 input.pointer_held = true;
@@ -96,6 +86,16 @@ void EventPump::handle(const SDL_Event& event, Input& input, int width, int heig
                 if (event.type == SDL_FINGERUP) {
                     input.pointer_held = false;
                     primary_finger_.reset();
+                }
+            } else {
+                auto& touches = input.touches;
+                auto it = std::find_if(touches.begin(), touches.end(), [&](const Input::Touch& t) { return t.id == finger; });
+                if (event.type == SDL_FINGERUP) {
+                    if (it != touches.end()) touches.erase(it);
+                } else if (it == touches.end()) {
+                    touches.push_back({finger, point});
+                } else {
+                    it->position = point;
                 }
             }
             break;

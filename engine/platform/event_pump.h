@@ -2,11 +2,11 @@
 // EventPump: turns SDL's events into engine::Input, the same for a desktop and a phone.
 //
 //   mouse: the left button is the primary pointer; movement and the wheel always count.
-//   touch: the first finger down is the primary pointer until it lifts; further fingers are
-//     tracked in touches() (a finger holding the accelerator while another taps shift).
+//   touch: the first finger down is the primary pointer until it lifts; the other fingers
+//     are Input::touches (a finger holding the accelerator while another taps shift).
 //     SDL's mouse events made up from touches, and touches made up from the mouse, are ignored.
-//   keys: each key that went down (not auto-repeat) joins keys_down by its name (key_name);
-//     held() tells which are down now.
+//   keys: each key that went down (not auto-repeat) joins keys_down by its name (key_name),
+//     and keys_held until it comes up.
 // Positions are in screen pixels with the origin at the bottom left.
 
 #include "engine/core/input.h"
@@ -27,10 +27,6 @@ std::string key_name(SDL_Keycode key);
 
 class EventPump {
 public:
-    struct Touch {
-        std::int64_t finger = 0;
-        Vec2 position;
-    };
     struct Events {
         bool quit = false;                           // the window was closed
         std::optional<std::pair<int, int>> resized;  // new window size in pixels
@@ -41,13 +37,8 @@ public:
     // One event (tests feed synthetic ones).
     void handle(const SDL_Event& event, Input& input, int width, int height, Events& events);
 
-    const std::vector<Touch>& touches() const { return touches_; }
-    bool held(const std::string& key) const;
-
 private:
     std::optional<std::int64_t> primary_finger_;
-    std::vector<Touch> touches_;
-    std::vector<std::string> held_;
 };
 
 }  // namespace engine

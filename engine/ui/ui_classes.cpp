@@ -1,6 +1,7 @@
 #include "engine/ui/ui_classes.h"
 
 #include "engine/ui/button.h"
+#include "engine/ui/button_keys.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -19,6 +20,7 @@ void add_ui_classes(ClassRegistry& registry) {
         .add<Image>()
         .add<Text>()
         .add<Button>()
+        .add<ButtonKeys>()
         .add<Slider>()
         .add<Scrollbar>()
         .add<ScrollRect>();

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_input.h"
 
 #include "engine/ui/button.h"
+#include "engine/ui/button_keys.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -93,57 +94,92 @@ UiInput::Hit UiInput::pick(const World& world, Vec2 screen_point) {
 
 void UiInput::draw(World& world) {
     const Input& input = world.input();
-    if (input.pointer_held && !held_) pointer_down(input.pointer_position);
-    else if (input.pointer_held) pointer_moved(input.pointer_position);
-    else if (held_) pointer_up(input.pointer_position);
+    if (input.pointer_held && !held_) pointer_down(primary_, input.pointer_position);
+    else if (input.pointer_held) pointer_moved(primary_, input.pointer_position);
+    else if (held_) pointer_up(primary_, input.pointer_position);
     held_ = input.pointer_held;
+    route_touches(input);
+    route_keys(input);
 }
 
-void UiInput::pointer_down(Vec2 screen_point) {
+void UiInput::route_touches(const Input& input) {
+    // Lifted fingers first: they were released before the new ones came down.
+    for (auto it = fingers_.begin(); it != fingers_.end();) {
+        const auto now = std::find_if(input.touches.begin(), input.touches.end(),
+                                      [&](const Input::Touch& t) { return t.id == it->id; });
+        if (now != input.touches.end()) {
+            ++it;
+            continue;
+        }
+        pointer_up(it->pointer, it->screen_point);
+        it = fingers_.erase(it);
+    }
+    for (const Input::Touch& touch : input.touches) {
+        auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == touch.id; });
+        if (it == fingers_.end()) {
+            fingers_.push_back({touch.id, touch.position, {}});
+            pointer_down(fingers_.back().pointer, touch.position);
+        } else {
+            it->screen_point = touch.position;
+            pointer_moved(it->pointer, touch.position);
+        }
+    }
+}
+
+void UiInput::route_keys(const Input& input) {
+    for (ButtonKeys* keys : world_.find_all<ButtonKeys>()) {
+        Button* button = keys->game_object().get_component<Button>();
+        if (!button || !keys->is_active_and_enabled()) continue;
+        const bool held = std::any_of(keys->keys.begin(), keys->keys.end(),
+                                      [&](const std::string& k) { return input.key_held(k); });
+        if (held && !keys->holding()) keys->set_holding(button->press());
+        else if (!held && keys->holding()) {
+            keys->set_holding(false);
+            button->release_over();
+        }
+    }
+}
+
+void UiInput::pointer_down(Pointer& p, Vec2 screen_point) {
     const Hit hit = pick(world_, screen_point);
     if (!hit.image) return;
-    canvas_ = hit.canvas;
-    press_point_ = last_point_ = hit.canvas_point;
-    dragging_ = false;
+    p.canvas = hit.canvas;
+    p.press_point = p.last_point = hit.canvas_point;
+    p.dragging = false;
     Component* pressed = press_handler(&hit.image->game_object());
-    if (auto* b = dynamic_cast<Button*>(pressed); b && b->press()) button_ = b;
+    if (auto* b = dynamic_cast<Button*>(pressed); b && b->press()) p.button = b;
     if (auto* s = dynamic_cast<Slider*>(pressed)) s->point_at(hit.canvas_point);
     if (auto* s = dynamic_cast<Scrollbar*>(pressed)) s->point_at(hit.canvas_point);
     Component* dragged = drag_handler(&hit.image->game_object());
-    slider_ = dynamic_cast<Slider*>(dragged);
-    scrollbar_ = dynamic_cast<Scrollbar*>(dragged);
-    scroll_ = dynamic_cast<ScrollRect*>(dragged);
+    p.slider = dynamic_cast<Slider*>(dragged);
+    p.scrollbar = dynamic_cast<Scrollbar*>(dragged);
+    p.scroll = dynamic_cast<ScrollRect*>(dragged);
 }
 
-void UiInput::pointer_moved(Vec2 screen_point) {
-    if (!canvas_) return;
-    const Vec2 point = canvas_->screen_to_canvas(screen_point);
-    if (slider_) slider_->point_at(point);
-    if (scrollbar_) scrollbar_->point_at(point);
-    if (scroll_) {
-        if (!dragging_ && distance(point, press_point_) >= drag_threshold) {
-            dragging_ = true;
-            last_point_ = point;
-            if (button_) button_->release();
-            button_ = nullptr;
+void UiInput::pointer_moved(Pointer& p, Vec2 screen_point) {
+    if (!p.canvas) return;
+    const Vec2 point = p.canvas->screen_to_canvas(screen_point);
+    if (p.slider) p.slider->point_at(point);
+    if (p.scrollbar) p.scrollbar->point_at(point);
+    if (p.scroll) {
+        if (!p.dragging && distance(point, p.press_point) >= drag_threshold) {
+            p.dragging = true;
+            p.last_point = point;
+            if (p.button) p.button->release();
+            p.button = nullptr;
         }
-        if (dragging_ && point != last_point_) scroll_->drag(point - last_point_);
+        if (p.dragging && point != p.last_point) p.scroll->drag(point - p.last_point);
     }
-    last_point_ = point;
+    p.last_point = point;
 }
 
-void UiInput::pointer_up(Vec2 screen_point) {
-    if (Button* pressed = button_.get()) {
+void UiInput::pointer_up(Pointer& p, Vec2 screen_point) {
+    if (Button* pressed = p.button.get()) {
         const Hit hit = pick(world_, screen_point);
         if (hit.image && press_handler(&hit.image->game_object()) == pressed) pressed->release_over();
         else pressed->release();
     }
-    canvas_ = nullptr;
-    button_ = nullptr;
-    slider_ = nullptr;
-    scrollbar_ = nullptr;
-    scroll_ = nullptr;
-    dragging_ = false;
+    p = {};
 }
 
 }  // namespace engine

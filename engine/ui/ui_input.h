@@ -1,5 +1,7 @@
 #pragma once
-// UiInput: routes the primary pointer (engine::Input) to the UI.
+// UiInput: routes the pointers of engine::Input to the UI: the primary pointer and every
+// other finger, each on its own (one thumb holds the accelerator while another taps shift),
+// and the keys of ButtonKeys to their buttons.
 //
 // The touch target under the pointer is the topmost image with raycast_target on: active
 // and enabled, under an active and enabled canvas, with no canvas group above it that lets
@@ -17,6 +19,8 @@
 //   pointer comes up: the pressed button is released (release bindings) and clicks when
 //     the pointer is still over it; a press on one button and a release over another
 //     clicks neither.
+//   a ButtonKeys key goes down: its button is pressed, as by a finger; when none of its keys
+//     is held any more, released over it (a click).
 //
 // Constructing one joins the world as a system and a service; destroying it leaves. The
 // routing runs in the draw step, just before the UI is drawn, so each picture shows its
@@ -24,6 +28,9 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/rect.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -53,23 +60,37 @@ public:
     // The topmost touch target under a point in screen pixels.
     static Hit pick(const World& world, Vec2 screen_point);
 
-    Button* pressed_button() const { return button_.get(); }
+    // The button the primary pointer holds down.
+    Button* pressed_button() const { return primary_.button.get(); }
 
 private:
-    void pointer_down(Vec2 screen_point);
-    void pointer_moved(Vec2 screen_point);
-    void pointer_up(Vec2 screen_point);
+    // One finger (or the mouse) from its press to its release.
+    struct Pointer {
+        Ref<Canvas> canvas;  // of the press
+        Vec2 press_point;    // canvas units
+        Vec2 last_point;
+        Ref<Button> button;
+        Ref<Slider> slider;
+        Ref<Scrollbar> scrollbar;
+        Ref<ScrollRect> scroll;
+        bool dragging = false;
+    };
+    struct Finger {
+        std::int64_t id = 0;
+        Vec2 screen_point;  // where it was last seen
+        Pointer pointer;
+    };
+
+    void route_touches(const Input& input);
+    void route_keys(const Input& input);
+    void pointer_down(Pointer& p, Vec2 screen_point);
+    void pointer_moved(Pointer& p, Vec2 screen_point);
+    void pointer_up(Pointer& p, Vec2 screen_point);
 
     World& world_;
     bool held_ = false;
-    Ref<Canvas> canvas_;  // of the press
-    Vec2 press_point_;    // canvas units
-    Vec2 last_point_;
-    Ref<Button> button_;
-    Ref<Slider> slider_;
-    Ref<Scrollbar> scrollbar_;
-    Ref<ScrollRect> scroll_;
-    bool dragging_ = false;
+    Pointer primary_;
+    std::vector<Finger> fingers_;  // the other fingers down
 };
 
 }  // namespace engine

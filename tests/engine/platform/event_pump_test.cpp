@@ -103,16 +103,16 @@ TEST_F(Pump, TheFirstFingerStaysPrimaryWhileASecondTaps) {
 
     push(finger(SDL_FINGERDOWN, 9, 0.75f, 0.75f));  // taps shift
     pump();
-    ASSERT_EQ(events.touches().size(), 2u);
-    EXPECT_EQ(events.touches()[1].finger, 9);
-    EXPECT_EQ(events.touches()[1].position, (Vec2{150, 25}));
+    ASSERT_EQ(input.touches.size(), 1u);
+    EXPECT_EQ(input.touches[0].id, 9);
+    EXPECT_EQ(input.touches[0].position, (Vec2{150, 25}));
     push(finger(SDL_FINGERMOTION, 9, 0.8f, 0.75f, 0.05f, 0));
     push(finger(SDL_FINGERUP, 9, 0.8f, 0.75f));
     pump();
     EXPECT_TRUE(input.pointer_held);
     EXPECT_EQ(input.pointer_position, (Vec2{50, 50}));
     EXPECT_EQ(input.pointer_delta, (Vec2{0, 0}));
-    ASSERT_EQ(events.touches().size(), 1u);
+    EXPECT_TRUE(input.touches.empty());
 
     // The mouse does not move a pointer a finger holds.
     push(motion(190, 5, 3, 3));
@@ -124,7 +124,7 @@ TEST_F(Pump, TheFirstFingerStaysPrimaryWhileASecondTaps) {
     push(finger(SDL_FINGERUP, 7, 0.5f, 0.25f));
     pump();
     EXPECT_FALSE(input.pointer_held);
-    EXPECT_TRUE(events.touches().empty());
+    EXPECT_TRUE(input.touches.empty());
 
     // With no finger down, the next one is primary.
     push(finger(SDL_FINGERDOWN, 11, 0.1f, 0.1f));
@@ -140,15 +140,14 @@ TEST_F(Pump, KeysGoDownOnceByTheirNamesAndStayHeldUntilReleased) {
     push(key(SDL_KEYDOWN, SDLK_F13));  // no name: not the game's
     pump();
     EXPECT_EQ(input.keys_down, (std::vector<std::string>{"K", "Up"}));
-    EXPECT_TRUE(events.held("Up"));
+    EXPECT_EQ(input.keys_held, (std::vector<std::string>{"K", "Up"}));
     input.end_frame();
 
     push(key(SDL_KEYDOWN, SDLK_UP, true));
     push(key(SDL_KEYUP, SDLK_k));
     pump();
     EXPECT_TRUE(input.keys_down.empty());
-    EXPECT_TRUE(events.held("Up"));
-    EXPECT_FALSE(events.held("K"));
+    EXPECT_EQ(input.keys_held, (std::vector<std::string>{"Up"}));
 }
 
 TEST(KeyName, NamesTheKeysTheGameBinds) {

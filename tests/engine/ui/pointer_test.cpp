@@ -4,6 +4,7 @@
 #include "tests/engine/ui/ui_world.h"
 
 #include "engine/ui/button.h"
+#include "engine/ui/button_keys.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
@@ -210,3 +211,60 @@ TEST_F(RouteTest, AFingerSetsASlider) {
 }
 
 }  // namespace
+
+TEST_F(RouteTest, ASecondFingerTapsShiftWhileTheFirstHoldsTheAccelerator) {
+    engine::UiInput input(ui.world);
+    button("Accelerate", at({50, 50}, {100, 100}));
+    button("GearUp", at({800, 50}, {100, 100}));
+    ui.pointer({100, 100}, true);
+    for (int tap = 0; tap < 2; ++tap) {
+        ui.world.input().touches = {{9, {850, 100}}};
+        ui.pointer({100, 100}, true);
+        ui.world.input().touches = {{9, {852, 101}}};
+        ui.pointer({100, 100}, true);
+        ui.world.input().touches.clear();
+        ui.pointer({100, 100}, true);
+    }
+    // A finger that slides off before lifting does not click.
+    ui.world.input().touches = {{4, {850, 100}}};
+    ui.pointer({100, 100}, true);
+    ui.world.input().touches = {{4, {500, 100}}};
+    ui.pointer({100, 100}, true);
+    ui.world.input().touches.clear();
+    ui.pointer({100, 100}, true);
+    ui.pointer({100, 100}, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"Accelerate.press", "GearUp.press", "GearUp.release", "GearUp.click",
+                                             "GearUp.press", "GearUp.release", "GearUp.click", "GearUp.press",
+                                             "GearUp.release", "Accelerate.release", "Accelerate.click"}));
+}
+
+TEST_F(RouteTest, KeysWorkTheirButtonAsAFingerWould) {
+    engine::UiInput input(ui.world);
+    auto& pedal = button("Accelerate", at({50, 50}, {100, 100}));
+    pedal.game_object().add_component<engine::ButtonKeys>().keys = {"Up", "Space"};
+    auto& input_state = ui.world.input();
+    input_state.keys_down = {"Up"};
+    input_state.keys_held = {"Up"};
+    ui.world.step(1.0f / 60);
+    input_state.keys_down = {"Space"};  // a second key of the same button adds nothing
+    input_state.keys_held = {"Up", "Space"};
+    ui.world.step(1.0f / 60);
+    input_state.keys_held = {"Space"};
+    ui.world.step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"Accelerate.press"}));
+    input_state.keys_held.clear();
+    ui.world.step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"Accelerate.press", "Accelerate.release", "Accelerate.click"}));
+    // A script's key is down for one frame only: a tap.
+    log.clear();
+    input_state.keys_down = {"Space"};
+    ui.world.step(1.0f / 60);
+    ui.world.step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"Accelerate.press", "Accelerate.release", "Accelerate.click"}));
+    // A button that takes no input is not pressed by its keys.
+    log.clear();
+    pedal.interactable = false;
+    input_state.keys_held = {"Up"};
+    ui.world.step(1.0f / 60);
+    EXPECT_TRUE(log.empty());
+}

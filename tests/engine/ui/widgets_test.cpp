@@ -295,6 +295,7 @@ TEST(UiClasses, EveryClassIsRegisteredWithItsFields) {
          {"sprite", "color", "type", "fill_method", "fill_origin", "fill_clockwise", "fill_amount", "raycast_target"}},
         {"Text", {"text", "color", "font_size", "alignment"}},
         {"Button", {"interactable", "target_graphic", "on_click", "on_press", "on_release"}},
+        {"ButtonKeys", {"keys"}},
         {"Slider", {"interactable", "direction", "min_value", "max_value", "whole_numbers", "value", "fill_rect",
                     "handle_rect", "on_value_changed"}},
         {"Scrollbar", {"interactable", "direction", "value", "size", "handle_rect", "on_value_changed"}},
