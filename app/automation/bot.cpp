@@ -39,9 +39,11 @@ void Bot::set_policy(Runtime& rt, Policy policy) {
 }
 
 void Bot::hold_accelerator(Runtime& rt, bool held) {
-    if (held == holding_) return;
-    if (!accelerator_) accelerator_ = button_calling(rt, &engine::Button::on_press, "UIController", "Btn_Accelerate_Down");
-    if (!accelerator_) return;
+    if (!accelerator_) {  // not found yet, or gone with the scene that held it
+        holding_ = false;
+        accelerator_ = button_calling(rt, &engine::Button::on_press, "UIController", "Btn_Accelerate_Down");
+    }
+    if (!accelerator_ || held == holding_) return;
     if (held)
         holding_ = accelerator_->press();
     else {

@@ -116,6 +116,26 @@ std::optional<engine::Value> read_value(Runtime& rt, const std::string& name, st
         }
         engine::Component* c = live_component(rt, *info, error);
         if (!c) return std::nullopt;
+        // Through a reference into a component of the object it names: @A.ref.Image.sprite.
+        if (field->target && !n.path.empty())
+            if (const engine::ClassInfo* sub = rt.registry.find(n.path[0])) {
+                engine::GameObject* target = field->target(*c);
+                if (!target) {
+                    error = "@" + n.class_name + "." + n.field + " is not set";
+                    return std::nullopt;
+                }
+                const engine::FieldInfo* sub_field = n.path.size() > 1 ? sub->field(n.path[1]) : nullptr;
+                if (!sub_field) {
+                    error = sub->name + " has no field '" + (n.path.size() > 1 ? n.path[1] : "") + "'";
+                    return std::nullopt;
+                }
+                for (const auto& owned : target->components())
+                    if (sub->is_instance(*owned))
+                        return descend(sub_field->write(*owned),
+                                       {n.path.begin() + 2, n.path.end()}, name, error);
+                error = target->name() + " has no " + sub->name;
+                return std::nullopt;
+            }
         return descend(field->write(*c), n.path, name, error);
     }
     const engine::StaticInfo* field = info->static_field(n.field);

@@ -58,6 +58,7 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     Input& input() { return input_; }
     ScreenSettings& screen() { return screen_; }
+    const ScreenSettings& screen() const { return screen_; }
 
     // Services (may be null: headless tests run without them).
     PrefStore* prefs() const { return prefs_; }
