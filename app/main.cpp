@@ -71,7 +71,9 @@ int run(const Options& options) {
             return 2;
         }
     }
-    if (!runtime->load_first_scene(options.scene, error)) {
+    // Until the front end lands, a person at the window starts straight in the first race.
+    const std::string first_scene = options.scene.empty() && !script && !options.headless ? "1" : options.scene;
+    if (!runtime->load_first_scene(first_scene, error)) {
         std::cerr << "dragrace: " << error << "\n";
         return 2;
     }
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "seed for every random draw");
     cli.add_option("--fps", options.fps, "frames per second that a script's frame counts assume (simulated headless)")
         ->check(CLI::Range(1, 1000));
-    cli.add_option("--scene", options.scene, "scene to start in (default: the first of the scene list)");
+    cli.add_option("--scene", options.scene, "scene to start in (default: the race of level 1 in a window, the first of the scene list headless)");
     cli.add_flag("--windowed", options.windowed, "play in a window instead of full screen")->excludes(headless);
     headless->needs(cli.get_option("--script"));
     CLI11_PARSE(cli, argc, argv);

@@ -8,6 +8,8 @@
 #include "engine/camera/camera.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics_classes.h"
+#include "engine/render/render_classes.h"
+#include "engine/sprites/sprite_loader.h"
 #include "engine/ui/ui_classes.h"
 #include "game/game_setup.h"
 #include "sdk/sdk_classes.h"
@@ -21,7 +23,11 @@ namespace app {
 
 namespace {
 constexpr const char* sound_table = "sounds/clips.json";  // names and lengths of the sound clips
+constexpr const char* sprite_folder = "sprites";           // the UI's pictures, drawn at start in a window
+const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 }  // namespace
+
+std::chrono::steady_clock::time_point process_start() { return started; }
 
 std::filesystem::path default_data_dir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "dragrace";
@@ -47,6 +53,7 @@ void add_all_classes(engine::ClassRegistry& registry) {
     engine::add_animation_classes(registry);
     engine::add_camera_classes(registry);
     engine::add_particle_classes(registry);
+    engine::add_render_classes(registry);
     engine::add_audio_classes(registry);
     sdk::add_sdk_classes(registry);
     vehicle::add_vehicle_classes(registry);
@@ -95,6 +102,14 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
             return nullptr;
         }
     }
+    if (std::filesystem::exists(options.content_dir / sprite_folder)) {
+        rt->sprites = engine::load_sprites(options.content_dir / sprite_folder, error);
+        if (!error.empty() || !engine::fill_sprite_sizes(rt->sprites, rt->sprite_sizes, error)) {
+            error = "content " + options.content_dir.string() + ": " + error;
+            return nullptr;
+        }
+    }
+    rt->world.set_service<engine::SpriteSizes>(&rt->sprite_sizes);
     rt->analytics = std::make_unique<sdk::Analytics>(rt->world, options.data_dir);
     auto list = engine::SceneManager::read_scene_list(*rt->loader, error);
     if (!list) {

@@ -11,7 +11,10 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/sprites/sprite_library.h"
+#include "engine/ui/sprite_sizes.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,6 +51,8 @@ public:
     std::unique_ptr<engine::AudioDevice> audio;  // heard in a window, silent headless
     std::unique_ptr<sdk::Analytics> analytics;
     std::unique_ptr<engine::SceneManager> scenes;
+    engine::SpriteLibrary sprites;  // definitions only; a window paints them
+    engine::SpriteSizes sprite_sizes;
     RuntimeOptions options;
     // Window mode only (unset headless): one frame on real time (events, step, drawing,
     // showing it), and saving the frame as a script's `screenshot FILE` asks.
@@ -62,6 +67,9 @@ private:
 void add_all_classes(engine::ClassRegistry& registry);
 // The same, built once for the process (tests and benchmarks that load the game's content).
 const engine::ClassRegistry& all_classes();
+
+// When the process started (the program's static initialisation), for start-up timings.
+std::chrono::steady_clock::time_point process_start();
 
 // Where saved progress goes without --data-dir: $XDG_DATA_HOME/dragrace or ~/.local/share/dragrace.
 std::filesystem::path default_data_dir();

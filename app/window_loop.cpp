@@ -1,26 +1,53 @@
 #include "app/window_loop.h"
 
-#include <chrono>
+#include "engine/log/log.h"
+#include "sdk/tween/panel_tween.h"
+
 #include <thread>
 
 namespace app {
 
 namespace {
-// Until the renderer draws the scene, a frame is this colour.
-constexpr engine::Color background{0.10f, 0.12f, 0.16f, 1};
 // Where vsync does not hold the frame rate (no vblank, as under Xvfb), frames are held to
 // this pace instead of spinning a core.
 constexpr std::chrono::microseconds shortest_frame{1'000'000 / 120};
+constexpr engine::Color letterbox{0, 0, 0, 1};
+
+using clock = std::chrono::steady_clock;
 }  // namespace
 
 std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, std::string& error) {
     auto window = engine::Window::open(runtime.world.screen(), {"dragrace", windowed}, error);
     if (!window) return nullptr;
-    return std::unique_ptr<WindowLoop>(new WindowLoop(runtime, std::move(window)));
+    auto renderer = engine::Renderer::create(error);
+    if (!renderer) {
+        error = "the 3D renderer cannot run: " + error;
+        return nullptr;
+    }
+    const auto painting = clock::now();
+    auto painter = engine::UiPainter::create(runtime.sprites, error);
+    if (!painter) {
+        error = "the UI cannot be drawn: " + error;
+        return nullptr;
+    }
+    // A panel's open/close tween fades its whole subtree.
+    painter->set_object_alpha([](const engine::GameObject& o) {
+        const auto* tween = o.get_component<sdk::PanelTween>();
+        return tween ? tween->openness : 1.0f;
+    });
+    engine::log::info("window: {} sprites painted in {} ms", runtime.sprites.sprites.size(),
+                      std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - painting).count());
+    return std::unique_ptr<WindowLoop>(
+        new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painter)));
 }
 
-WindowLoop::WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window)
-    : rt_(runtime), window_(std::move(window)), capture_(runtime.world, runtime.options.data_dir) {
+WindowLoop::WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window,
+                       std::unique_ptr<engine::Renderer> renderer, std::unique_ptr<engine::UiPainter> painter)
+    : rt_(runtime),
+      window_(std::move(window)),
+      renderer_(std::move(renderer)),
+      painter_(std::move(painter)),
+      capture_(runtime.world, runtime.options.data_dir) {
     rt_.frame = [this] { frame(); };
     rt_.screenshot = [this](const std::filesystem::path& file, std::string& error) {
         capture_.capture_path(file, 1);
@@ -38,7 +65,7 @@ WindowLoop::~WindowLoop() {
 }
 
 void WindowLoop::frame() {
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = clock::now();
     engine::World& world = rt_.world;
     engine::ScreenSettings& screen = world.screen();
     const auto events = pump_.pump(world.input(), window_->width(), window_->height());
@@ -46,14 +73,59 @@ void WindowLoop::frame() {
     if (events.quit) world.quit();
     window_->apply(screen);
 
-    window_->clear(background);
     world.step(clock_.tick());
+    const auto stepped = clock::now();
+    window_->clear(letterbox);
+    draw(window_->width(), window_->height());
     capture_failures_.clear();
-    if (capture_.pending())
-        capture_failures_ =
-            capture_.write([this] { return window_->read_pixels(window_->width(), window_->height()); });
+    if (capture_.pending()) capture_failures_ = capture_.write([this](int multiplier) { return draw_at(multiplier); });
+    const auto drawn = clock::now();
     window_->present();
+    const auto presented = clock::now();
+    stats_.step = stepped - started;
+    stats_.draw = drawn - stepped;
+    stats_.present = presented - drawn;
+    if (!shown_) {
+        shown_ = true;
+        engine::log::info("window: first frame shown {} ms after the start",
+                          std::chrono::duration_cast<std::chrono::milliseconds>(presented - process_start()).count());
+    }
     std::this_thread::sleep_until(started + shortest_frame);
+}
+
+void WindowLoop::draw(int width, int height) {
+    renderer_->draw(rt_.world, width, height);
+    painter_->draw(rt_.world, width, height);
+    stats_.draw_calls = renderer_->stats().draw_calls + painter_->draw_calls();
+    stats_.triangles = renderer_->stats().triangles;
+}
+
+engine::Pixels WindowLoop::draw_at(int multiplier) {
+    const int width = window_->width(), height = window_->height();
+    if (multiplier == 1) return window_->read_pixels(width, height);
+    std::string error;
+    if (!capture_target_ || capture_target_->width() != width * multiplier ||
+        capture_target_->height() != height * multiplier)
+        capture_target_ = engine::RenderTarget::create(width * multiplier, height * multiplier, error);
+    if (!capture_target_) {
+        engine::log::error("screenshot at {} x: {}; the frame is enlarged instead", multiplier, error);
+        return engine::upscale(window_->read_pixels(width, height), multiplier);
+    }
+    capture_target_->bind();
+    // The canvas scales to the screen: for the larger picture the screen is that large while
+    // it is drawn, and no script runs in between.
+    engine::ScreenSettings& screen = rt_.world.screen();
+    const engine::ScreenSettings kept = screen;
+    screen.width = width * multiplier;
+    screen.height = height * multiplier;
+    capture_target_->clear(letterbox);
+    const FrameStats frame_stats = stats_;
+    draw(screen.width, screen.height);
+    stats_ = frame_stats;
+    screen = kept;
+    engine::Pixels picture = capture_target_->read_pixels();
+    engine::RenderTarget::unbind();
+    return picture;
 }
 
 void WindowLoop::play() {

@@ -3,7 +3,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/png.h"
 
-#include <optional>
+#include <map>
 
 namespace engine {
 
@@ -23,9 +23,9 @@ void FrameCapture::capture_path(std::filesystem::path file, int multiplier) {
     requests_.push_back({std::move(file), multiplier});
 }
 
-std::vector<std::string> FrameCapture::write(const std::function<Pixels()>& frame) {
+std::vector<std::string> FrameCapture::write(const std::function<Pixels(int multiplier)>& frame) {
     std::vector<std::string> failures;
-    std::optional<Pixels> picture;
+    std::map<int, Pixels> pictures;  // by multiplier: each size is drawn once
     for (const Request& r : requests_) {
         std::string error;
         if (r.file.filename().empty()) {
@@ -34,12 +34,13 @@ std::vector<std::string> FrameCapture::write(const std::function<Pixels()>& fram
             error = "screenshot " + r.file.string() + ": the multiplier " + std::to_string(r.multiplier) +
                     " is not between 1 and 16";
         } else {
-            if (!picture) picture = frame();
+            auto it = pictures.find(r.multiplier);
+            if (it == pictures.end()) it = pictures.emplace(r.multiplier, frame(r.multiplier)).first;
+            const Pixels& picture = it->second;
             std::error_code ec;
             if (r.file.has_parent_path()) std::filesystem::create_directories(r.file.parent_path(), ec);
-            if (write_png(r.file, r.multiplier == 1 ? *picture : upscale(*picture, r.multiplier), error))
-                log::info("screenshot {} ({} x {})", r.file.string(), picture->width * r.multiplier,
-                          picture->height * r.multiplier);
+            if (write_png(r.file, picture, error))
+                log::info("screenshot {} ({} x {})", r.file.string(), picture.width, picture.height);
         }
         if (!error.empty()) {
             log::error("{}", error);

@@ -1,7 +1,7 @@
 #pragma once
 // FrameCapture: the window's ScreenCapture. Captures asked for during a frame are written
-// once the frame is drawn, before it is shown: the window's pixels repeated `multiplier`
-// times across and down (until the renderer can draw at that size itself).
+// once the frame is drawn, before it is shown, each from the frame drawn again at its
+// multiplier times the screen size.
 
 #include "engine/core/world.h"
 #include "engine/platform/pixels.h"
@@ -27,9 +27,10 @@ public:
     void capture_path(std::filesystem::path file, int multiplier);
 
     bool pending() const { return !requests_.empty(); }
-    // Writes every pending capture from `frame` (the drawn frame, at screen size). Returns
-    // one message for each that failed, naming its file; each is logged too.
-    std::vector<std::string> write(const std::function<Pixels()>& frame);
+    // Writes every pending capture; `frame(m)` draws this frame at m times the screen size
+    // and returns its pixels (once for each multiplier asked for). Returns one message for
+    // each capture that failed, naming its file; each is logged too.
+    std::vector<std::string> write(const std::function<Pixels(int multiplier)>& frame);
 
 private:
     struct Request {

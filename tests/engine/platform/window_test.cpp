@@ -96,7 +96,9 @@ TEST_F(RealWindow, CapturesAreWrittenFromTheDrawnFrameAtTheirMultiplier) {
     capture.capture("", 4);
     capture.capture("bad.png", 0);
     window->clear({0, 1, 0, 1});
-    const auto failures = capture.write([&] { return window->read_pixels(window->width(), window->height()); });
+    const auto failures = capture.write([&](int multiplier) {
+        return upscale(window->read_pixels(window->width(), window->height()), multiplier);
+    });
     window->present();
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_NE(failures[0].find("no file name"), std::string::npos) << failures[0];

@@ -1,0 +1,57 @@
+#pragma once
+// PostChain: the full-screen effects after the 3D pass. With every amount at 0 the scene is
+// drawn straight into the caller's framebuffer and nothing here runs; otherwise the scene
+// goes into an offscreen texture, then radial blur (towards the centre), then motion blur
+// (blended with the history of the frames before), then out to the caller's framebuffer.
+
+#include "engine/gl/program.h"
+#include "engine/render/post_effect.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class PostChain {
+public:
+    PostChain() = default;
+    ~PostChain();
+    PostChain(const PostChain&) = delete;
+    PostChain& operator=(const PostChain&) = delete;
+
+    [[nodiscard]] bool init(std::string& error);
+
+    struct Amounts {
+        float motion_blur = 0;
+        float radial_blur = 0;
+        bool any() const { return motion_blur > 0 || radial_blur > 0; }
+    };
+    [[nodiscard]] static Amounts gather(const std::vector<PostEffectRequest>& requests);
+
+    // The framebuffer to draw this frame's scene into, sized width × height.
+    GLuint begin(int width, int height);
+    // Runs the passes into `target`; returns the number of full-screen draws.
+    int finish(const Amounts& amounts, GLuint target, int width, int height);
+    // A frame drawn without motion blur breaks the history.
+    void forget_history() { history_valid_ = false; }
+
+private:
+    struct Surface {
+        GLuint texture = 0, framebuffer = 0;
+    };
+    void resize(int width, int height);
+    void release();
+    Surface make_surface(int width, int height, bool with_depth);
+    void pass(const gl::Program& program, GLuint framebuffer, int width, int height);
+
+    gl::Program copy_, radial_, motion_;
+    GLint radial_amount_ = -1, motion_amount_ = -1, motion_history_ = -1;
+    GLuint empty_vao_ = 0;
+    GLuint depth_ = 0;
+    Surface scene_, scratch_, history_[2];
+    int current_ = 0;  // which history holds the last frame
+    bool history_valid_ = false;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,499 @@
+#include "engine/render/renderer.h"
+
+#include "engine/camera/camera.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/decal.h"
+#include "engine/render/environment.h"
+#include "engine/gl/program.h"
+#include "engine/render/mat4.h"
+#include "engine/render/mesh_cache.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_sim.h"
+#include "engine/render/post_chain.h"
+#include "engine/render/shaders.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr int max_copies = 10000;
+
+struct View {
+    Mat4 view_proj;
+    Vec3 eye, right, up, forward;
+    float tan_x = 1, tan_y = 1;
+    std::array<std::array<float, 4>, 6> planes{};  // frustum planes, inside when a·p + d >= 0
+
+    bool sees(Vec3 centre, float radius) const {
+        for (const auto& p : planes)
+            if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) return false;
+        return true;
+    }
+};
+
+View make_view(const Camera& camera, int width, int height) {
+    const Transform& t = camera.transform();
+    const float aspect = float(width) / float(std::max(1, height));
+    const float near_clip = std::max(camera.near_clip, 0.01f);
+    const float far_clip = std::max(camera.far_clip, near_clip + 0.1f);
+    const float fov = std::clamp(camera.field_of_view, 1.0f, 179.0f);
+    View v;
+    const Quat rotation = t.rotation();
+    v.eye = t.position();
+    v.right = rotation * Vec3::right();
+    v.up = rotation * Vec3::up();
+    v.forward = rotation * Vec3::forward();
+    v.tan_y = std::tan(fov * std::numbers::pi_v<float> / 360);
+    v.tan_x = v.tan_y * aspect;
+    v.view_proj = Mat4::perspective(fov, aspect, near_clip, far_clip) * Mat4::view(v.eye, rotation);
+    // Planes from the rows of the combined matrix.
+    const Mat4& m = v.view_proj;
+    auto row = [&](int r) { return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+    const auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    for (int i = 0; i < 6; ++i) {
+        const auto& r = i < 2 ? r0 : i < 4 ? r1 : r2;
+        const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+        std::array<float, 4> p{};
+        for (int k = 0; k < 4; ++k) p[std::size_t(k)] = r3[std::size_t(k)] + sign * r[std::size_t(k)];
+        const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        for (float& k : p) k /= std::max(length, 1e-6f);
+        v.planes[std::size_t(i)] = p;
+    }
+    return v;
+}
+
+// The inverse transpose of the model's 3×3 part, for normals under non-uniform scale.
+std::array<float, 9> normal_matrix(const Mat4& m) {
+    const float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+    const float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+    const float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+    const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    const float s = std::abs(det) > 1e-12f ? 1 / det : 0;
+    // Cofactors C over the determinant, stored column-major: N(row, col) = C(row, col) / det.
+    const float c00 = e * i - f * h, c01 = f * g - d * i, c02 = d * h - e * g;
+    const float c10 = c * h - b * i, c11 = a * i - c * g, c12 = b * g - a * h;
+    const float c20 = b * f - c * e, c21 = c * d - a * f, c22 = a * e - b * d;
+    return {c00 * s, c10 * s, c20 * s, c01 * s, c11 * s, c21 * s, c02 * s, c12 * s, c22 * s};
+}
+
+float largest_scale(const Mat4& m) {
+    return std::max({length(m.column(0)), length(m.column(1)), length(m.column(2))});
+}
+
+struct SurfaceUniforms {
+    GLint model, normal_matrix, view_proj, repeat_step, eye, sun_dir, sun_color, ambient_sky, ambient_ground, sky_top,
+        sky_horizon, fog_color, fog, color, color2, pattern, pattern_size, extent, emission, gloss, variation, mode;
+};
+
+struct ParticleInstance {
+    float x, y, z, size;
+    float r, g, b, a;
+};
+
+struct EmitterEntry {
+    std::weak_ptr<const bool> alive;  // the system's token: a new system at the same address starts afresh
+    ParticleEmitter emitter;
+    std::int64_t seen = 0;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    gl::Program surface, sky, particles;
+    SurfaceUniforms su{};
+    GLint sky_right = -1, sky_up = -1, sky_forward = -1, sky_top = -1, sky_horizon = -1, sky_fog = -1, sky_sun = -1,
+          sky_sun_color = -1;
+    GLint p_view_proj = -1, p_right = -1, p_up = -1, p_eye = -1, p_fog = -1, p_additive = -1, p_fog_color = -1;
+    MeshCache meshes;
+    PostChain post;
+    GLuint empty_vao = 0, particle_vao = 0, corner_vbo = 0, instance_vbo = 0;
+    std::unordered_map<const ParticleSystem*, EmitterEntry> emitters;
+    std::int64_t particles_frame = -1;
+    std::uint32_t next_seed = 1;
+    std::unordered_map<const GameObject*, Mat4> matrices;  // this draw's world matrices
+    std::vector<ParticleSprite> sprites;
+    std::vector<ParticleInstance> instances;
+    Stats stats;
+
+    ~Impl() {
+        glDeleteVertexArrays(1, &empty_vao);
+        glDeleteVertexArrays(1, &particle_vao);
+        glDeleteBuffers(1, &corner_vbo);
+        glDeleteBuffers(1, &instance_vbo);
+    }
+
+    bool init(std::string& error);
+    void draw(const World& world, int width, int height);
+
+    const Mat4& world_matrix(const GameObject& o);
+    void set_environment(const Environment& env, const View& view);
+    void draw_surface(const GpuMesh& mesh, const Mat4& model, int copies, Vec3 step, Vec3 extent, Color color,
+                      Color color2, SurfacePattern pattern, float pattern_size, float emission, float gloss,
+                      float variation, int mode);
+    bool mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view, float far) const;
+    void draw_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far);
+    void draw_sky(const Environment& env, const View& view);
+    void draw_decals(const World& world, const View& view, float far);
+    void draw_particles(const World& world, const View& view, const Environment& env);
+};
+
+bool Renderer::Impl::init(std::string& error) {
+    auto s = gl::link_program("surface", shaders::surface_vertex, shaders::surface_fragment, error);
+    if (!s) return false;
+    surface = gl::Program(*s);
+    auto k = gl::link_program("sky", shaders::sky_vertex, shaders::sky_fragment, error);
+    if (!k) return false;
+    sky = gl::Program(*k);
+    auto p = gl::link_program("particles", shaders::particle_vertex, shaders::particle_fragment, error);
+    if (!p) return false;
+    particles = gl::Program(*p);
+    if (!post.init(error)) return false;
+
+    const gl::Program& u = surface;
+    su = {u.uniform("u_model"),          u.uniform("u_normal_matrix"), u.uniform("u_view_proj"),
+          u.uniform("u_repeat_step"),    u.uniform("u_eye"),           u.uniform("u_sun_dir"),
+          u.uniform("u_sun_color"),      u.uniform("u_ambient_sky"),   u.uniform("u_ambient_ground"),
+          u.uniform("u_sky_top"),        u.uniform("u_sky_horizon"),   u.uniform("u_fog_color"),
+          u.uniform("u_fog"),            u.uniform("u_color"),         u.uniform("u_color2"),
+          u.uniform("u_pattern"),        u.uniform("u_pattern_size"),  u.uniform("u_extent"),
+          u.uniform("u_emission"),       u.uniform("u_gloss"),         u.uniform("u_variation"),
+          u.uniform("u_mode")};
+    sky_right = sky.uniform("u_right");
+    sky_up = sky.uniform("u_up");
+    sky_forward = sky.uniform("u_forward");
+    sky_top = sky.uniform("u_sky_top");
+    sky_horizon = sky.uniform("u_sky_horizon");
+    sky_fog = sky.uniform("u_fog_color");
+    sky_sun = sky.uniform("u_sun_dir");
+    sky_sun_color = sky.uniform("u_sun_color");
+    p_view_proj = particles.uniform("u_view_proj");
+    p_right = particles.uniform("u_right");
+    p_up = particles.uniform("u_up");
+    p_eye = particles.uniform("u_eye");
+    p_fog = particles.uniform("u_fog");
+    p_additive = particles.uniform("u_additive");
+    p_fog_color = particles.uniform("u_fog_color");
+
+    glGenVertexArrays(1, &empty_vao);
+    // Particles: a shared quad's corners, and one instance record a particle.
+    glGenVertexArrays(1, &particle_vao);
+    glGenBuffers(1, &corner_vbo);
+    glGenBuffers(1, &instance_vbo);
+    glBindVertexArray(particle_vao);
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, corner_vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    const GLenum status = glGetError();
+    if (status != GL_NO_ERROR) {
+        error = "renderer: GL error " + std::to_string(status) + " while setting up";
+        return false;
+    }
+    return true;
+}
+
+const Mat4& Renderer::Impl::world_matrix(const GameObject& o) {
+    if (auto it = matrices.find(&o); it != matrices.end()) return it->second;
+    const Transform& t = o.transform();
+    Mat4 m = Mat4::trs(t.local_position, t.local_rotation, t.local_scale);
+    if (const GameObject* parent = o.parent()) m = world_matrix(*parent) * m;
+    return matrices.emplace(&o, m).first->second;
+}
+
+void Renderer::Impl::set_environment(const Environment& env, const View& view) {
+    const Vec3 sun = normalized(length_squared(env.sun_direction) > 0 ? env.sun_direction : Vec3::up());
+    glUseProgram(surface.id());
+    glUniformMatrix4fv(su.view_proj, 1, GL_FALSE, view.view_proj.m.data());
+    glUniform3f(su.eye, view.eye.x, view.eye.y, view.eye.z);
+    glUniform3f(su.sun_dir, sun.x, sun.y, sun.z);
+    auto colour = [](GLint at, Color c) { glUniform3f(at, c.r, c.g, c.b); };
+    colour(su.sun_color, env.sun_color);
+    colour(su.ambient_sky, env.ambient_sky);
+    colour(su.ambient_ground, env.ambient_ground);
+    colour(su.sky_top, env.sky_top);
+    colour(su.sky_horizon, env.sky_horizon);
+    colour(su.fog_color, env.fog_color);
+    glUniform2f(su.fog, env.fog_start, std::max(env.fog_end, env.fog_start + 0.01f));
+}
+
+void Renderer::Impl::draw_surface(const GpuMesh& mesh, const Mat4& model, int copies, Vec3 step, Vec3 extent,
+                                  Color color, Color color2, SurfacePattern pattern, float pattern_size,
+                                  float emission, float gloss, float variation, int mode) {
+    const auto nm = normal_matrix(model);
+    glUniformMatrix4fv(su.model, 1, GL_FALSE, model.m.data());
+    glUniformMatrix3fv(su.normal_matrix, 1, GL_FALSE, nm.data());
+    glUniform3f(su.repeat_step, step.x, step.y, step.z);
+    glUniform3f(su.extent, extent.x, extent.y, extent.z);
+    glUniform4f(su.color, color.r, color.g, color.b, color.a);
+    glUniform4f(su.color2, color2.r, color2.g, color2.b, color2.a);
+    glUniform1i(su.pattern, int(pattern));
+    glUniform1f(su.pattern_size, pattern_size);
+    glUniform1f(su.emission, std::clamp(emission, 0.0f, 1.0f));
+    glUniform1f(su.gloss, std::clamp(gloss, 0.0f, 1.0f));
+    glUniform1f(su.variation, std::clamp(variation, 0.0f, 1.0f));
+    glUniform1i(su.mode, mode);
+    glBindVertexArray(mesh.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_SHORT, nullptr, copies);
+    ++stats.draw_calls;
+    stats.triangles += mesh.index_count / 3 * copies;
+}
+
+bool Renderer::Impl::mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view,
+                                  float far) const {
+    const int copies = std::clamp(m.repeat, 1, max_copies);
+    const Vec3 span = m.repeat_step * float(copies - 1);
+    const Vec3 lo{std::min(mesh.min.x, mesh.min.x + span.x), std::min(mesh.min.y, mesh.min.y + span.y),
+                  std::min(mesh.min.z, mesh.min.z + span.z)};
+    const Vec3 hi{std::max(mesh.max.x, mesh.max.x + span.x), std::max(mesh.max.y, mesh.max.y + span.y),
+                  std::max(mesh.max.z, mesh.max.z + span.z)};
+    const Vec3 centre = model.transform_point((lo + hi) / 2);
+    const float radius = length(hi - lo) / 2 * largest_scale(model);
+    if (distance(centre, view.eye) - radius > far) return false;
+    return view.sees(centre, radius);
+}
+
+void Renderer::Impl::draw_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far) {
+    for (const MeshRenderer* m : list) {
+        const GpuMesh& mesh = meshes.get(m->mesh());
+        const Mat4 model = world_matrix(m->game_object()) * Mat4::trs(m->center, Quat::identity(), Vec3::one());
+        if (!mesh_visible(*m, mesh, model, view, far)) continue;
+        draw_surface(mesh, model, std::clamp(m->repeat, 1, max_copies), m->repeat_step, m->size, m->color, m->color2,
+                     m->pattern, m->pattern_size, m->emission, m->gloss, m->variation, 0);
+    }
+}
+
+void Renderer::Impl::draw_sky(const Environment& env, const View& view) {
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sky.id());
+    const Vec3 r = view.right * view.tan_x, u = view.up * view.tan_y, f = view.forward;
+    const Vec3 sun = normalized(length_squared(env.sun_direction) > 0 ? env.sun_direction : Vec3::up());
+    glUniform3f(sky_right, r.x, r.y, r.z);
+    glUniform3f(sky_up, u.x, u.y, u.z);
+    glUniform3f(sky_forward, f.x, f.y, f.z);
+    glUniform3f(sky_top, env.sky_top.r, env.sky_top.g, env.sky_top.b);
+    glUniform3f(sky_horizon, env.sky_horizon.r, env.sky_horizon.g, env.sky_horizon.b);
+    glUniform3f(sky_fog, env.fog_color.r, env.fog_color.g, env.fog_color.b);
+    glUniform3f(sky_sun, sun.x, sun.y, sun.z);
+    glUniform3f(sky_sun_color, env.sun_color.r, env.sun_color.g, env.sun_color.b);
+    gl::draw_fullscreen_triangle(empty_vao);
+    ++stats.draw_calls;
+    ++stats.triangles;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::draw_decals(const World& world, const View& view, float far) {
+    const std::vector<Decal*> decals = world.find_all<Decal>();
+    if (decals.empty()) return;
+    glUseProgram(surface.id());
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -4);
+    for (DecalBlend blend : {DecalBlend::alpha, DecalBlend::additive}) {
+        if (blend == DecalBlend::alpha)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        else
+            glBlendFunc(GL_ONE, GL_ONE);
+        for (const Decal* d : decals) {
+            if (d->blend != blend) continue;
+            const Vec3 extent{std::abs(d->size.x), 0, std::abs(d->size.y)};
+            const GpuMesh& mesh = meshes.get({MeshShape::quad, extent});
+            Mat4 model = world_matrix(d->game_object());
+            if (d->on_ground) {
+                // Flat on the ground below the object, turned only by its heading.
+                const Vec3 x = model.column(0), z = model.column(2), at = model.column(3);
+                Vec3 along = normalized(Vec3{z.x, 0, z.z});
+                if (length_squared(along) == 0) along = Vec3::forward();
+                model = Mat4::trs({at.x, d->ground_height, at.z}, look_rotation(along), {length(x), 1, length(z)});
+            }
+            const Vec3 centre = model.column(3);
+            const float radius = length(extent) / 2 * largest_scale(model);
+            if (distance(centre, view.eye) - radius > far || !view.sees(centre, radius)) continue;
+            draw_surface(mesh, model, 1, {}, extent, d->color, d->color2, d->pattern, d->pattern_size, 0, 0, 0,
+                         blend == DecalBlend::alpha ? 1 : 2);
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::Impl::draw_particles(const World& world, const View& view, const Environment& env) {
+    const std::vector<ParticleSystem*> systems = world.find_all<ParticleSystem>();
+    const std::int64_t frame = world.time().frame;
+    const bool advance = frame != particles_frame;  // a second draw of one frame (a screenshot) does not move them
+    particles_frame = frame;
+    const float dt = world.time().frame_delta;
+
+    struct Batch {
+        std::size_t first = 0, count = 0;
+        bool additive = false;
+    };
+    std::vector<Batch> batches;
+    instances.clear();
+    for (const ParticleSystem* system : systems) {
+        auto it = emitters.find(system);
+        if (it != emitters.end() && it->second.alive.expired()) {
+            emitters.erase(it);
+            it = emitters.end();
+        }
+        if (it == emitters.end())
+            it = emitters.emplace(system, EmitterEntry{system->alive_token(), ParticleEmitter(next_seed++ * 2654435761u), 0})
+                     .first;
+        EmitterEntry& entry = it->second;
+        entry.seen = frame;
+        const Transform& t = system->transform();
+        const Vec3 position = t.position();
+        const Quat rotation = t.rotation();
+        if (advance) entry.emitter.update(*system, position, rotation, dt);
+        sprites.clear();
+        entry.emitter.sprites(*system, position, rotation, sprites);
+        if (sprites.empty()) continue;
+        if (!system->additive)  // covering particles go back to front
+            std::sort(sprites.begin(), sprites.end(), [&](const ParticleSprite& a, const ParticleSprite& b) {
+                return length_squared(a.position - view.eye) > length_squared(b.position - view.eye);
+            });
+        batches.push_back({instances.size(), sprites.size(), system->additive});
+        for (const ParticleSprite& s : sprites)
+            instances.push_back({s.position.x, s.position.y, s.position.z, s.size, s.color.r, s.color.g, s.color.b,
+                                 s.color.a});
+    }
+    // Systems gone or inactive lose their particles.
+    std::erase_if(emitters, [&](const auto& e) { return e.second.seen != frame; });
+    if (instances.empty()) return;
+
+    glUseProgram(particles.id());
+    glUniformMatrix4fv(p_view_proj, 1, GL_FALSE, view.view_proj.m.data());
+    glUniform3f(p_right, view.right.x, view.right.y, view.right.z);
+    glUniform3f(p_up, view.up.x, view.up.y, view.up.z);
+    glUniform3f(p_eye, view.eye.x, view.eye.y, view.eye.z);
+    glUniform2f(p_fog, env.fog_start, std::max(env.fog_end, env.fog_start + 0.01f));
+    glUniform3f(p_fog_color, env.fog_color.r, env.fog_color.g, env.fog_color.b);
+    glBindVertexArray(particle_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(ParticleInstance)), instances.data(),
+                 GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    for (const Batch& b : batches) {
+        const auto base = b.first * sizeof(ParticleInstance);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<const void*>(base));
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              reinterpret_cast<const void*>(base + 4 * sizeof(float)));
+        glVertexAttribDivisor(2, 1);
+        if (b.additive)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glUniform1i(p_additive, b.additive ? 1 : 0);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(b.count));
+        ++stats.draw_calls;
+        stats.triangles += int(b.count) * 2;
+    }
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::Impl::draw(const World& world, int width, int height) {
+    stats = {};
+    matrices.clear();
+    if (width <= 0 || height <= 0) return;
+    const Camera* camera = find_main_camera(world);
+    if (!camera) camera = world.find_first<Camera>();
+    if (!camera) return;
+    static const Environment defaults;
+    const Environment* found = world.find_first<Environment>();
+    const Environment& env = found ? *found : defaults;
+    const View view = make_view(*camera, width, height);
+    const float far = std::min(std::max(camera->far_clip, 0.1f), std::max(env.fog_end, 1.0f));
+
+    // Post effects of the camera's object decide where the scene goes.
+    std::vector<PostEffectRequest> requests;
+    for (const PostEffect* effect : camera->game_object().get_components<PostEffect>())
+        if (effect->enabled()) requests.push_back(effect->post_effect());
+    const PostChain::Amounts amounts = PostChain::gather(requests);
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    if (amounts.any())
+        glBindFramebuffer(GL_FRAMEBUFFER, post.begin(width, height));
+    else
+        post.forget_history();
+    glViewport(0, 0, width, height);
+
+    glClearColor(env.fog_color.r, env.fog_color.g, env.fog_color.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // mesh_desc winds front faces clockwise on screen
+    glDisable(GL_BLEND);
+
+    // Opaque meshes first, see-through ones after the decals, farthest first.
+    std::vector<MeshRenderer*> opaque, clear;
+    for (MeshRenderer* m : world.find_all<MeshRenderer>()) (m->color.a < 0.999f ? clear : opaque).push_back(m);
+    set_environment(env, view);
+    draw_meshes(opaque, view, far);
+    draw_sky(env, view);
+    set_environment(env, view);
+    draw_decals(world, view, far);
+    if (!clear.empty()) {
+        std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
+            return length_squared(a->transform().position() - view.eye) > length_squared(b->transform().position() - view.eye);
+        });
+        glUseProgram(surface.id());
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        draw_meshes(clear, view, far);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    draw_particles(world, view, env);
+
+    if (amounts.any()) stats.draw_calls += post.finish(amounts, GLuint(target), width, height);
+    // Leave plain state for whatever draws next (the UI).
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+std::unique_ptr<Renderer> Renderer::create(std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    if (!impl->init(error)) return nullptr;
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+void Renderer::draw(const World& world, int width, int height) { impl_->draw(world, width, height); }
+
+const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
+
+}  // namespace engine

@@ -1,0 +1,308 @@
+#include "engine/render/shaders.h"
+
+namespace engine::shaders {
+
+// Pattern numbers follow SurfacePattern's order.
+const char* const surface_vertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_view_proj;
+uniform vec3 u_repeat_step;
+out vec3 v_world;
+out vec3 v_normal;
+out vec3 v_local;
+out vec3 v_local_normal;
+flat out float v_copy;
+void main() {
+    vec3 object_point = a_position + u_repeat_step * float(gl_InstanceID);
+    vec4 world = u_model * vec4(object_point, 1.0);
+    v_world = world.xyz;
+    v_normal = u_normal_matrix * a_normal;
+    v_local = a_position;
+    v_local_normal = a_normal;
+    v_copy = float(gl_InstanceID);
+    gl_Position = u_view_proj * world;
+}
+)";
+
+const char* const surface_fragment = R"(#version 300 es
+precision highp float;
+in vec3 v_world;
+in vec3 v_normal;
+in vec3 v_local;
+in vec3 v_local_normal;
+flat in float v_copy;
+uniform vec3 u_eye;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+uniform vec3 u_sky_top;
+uniform vec3 u_sky_horizon;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog;  // start, end (m)
+uniform vec4 u_color;
+uniform vec4 u_color2;
+uniform int u_pattern;
+uniform float u_pattern_size;
+uniform vec3 u_extent;  // the mesh's size
+uniform float u_emission;
+uniform float u_gloss;
+uniform float u_variation;
+uniform int u_mode;  // 0 opaque or blended mesh, 1 decal over, 2 decal adding light
+out vec4 frag;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+// 1 inside |d| < half, softened over a pixel.
+float band(float d, float half_width) {
+    float w = fwidth(d) + 1e-4;
+    return 1.0 - smoothstep(half_width - w, half_width + w, abs(d));
+}
+// The two coordinates across the face's main axis.
+vec2 face_plane(vec3 p, vec3 n) {
+    vec3 a = abs(n);
+    if (a.y >= a.x && a.y >= a.z) return p.xz;
+    if (a.z >= a.x) return p.xy;
+    return p.zy;
+}
+vec3 sky(vec3 dir) {
+    float up = clamp(dir.y, 0.0, 1.0);
+    return mix(u_sky_horizon, u_sky_top, sqrt(up));
+}
+vec3 hue_of(float h) { return clamp(abs(mod(h * 6.0 + vec3(0, 4, 2), 6.0) - 3.0) - 1.0, 0.0, 1.0); }
+
+vec4 paint(vec3 p, vec3 n) {
+    vec4 base = u_color;
+    float s = max(u_pattern_size, 1e-3);
+    if (u_pattern == 1) {  // road
+        float grain = noise(p.xz * 6.0) * 0.5 + noise(p.xz * 0.35) * 0.5;
+        vec3 asphalt = base.rgb * (0.86 + 0.24 * grain);
+        float half_width = u_extent.x * 0.5;
+        float edge = band(abs(p.x) - (half_width - 0.4), 0.08);
+        float dash = band(p.x, 0.07) * step(fract(p.z / s), 0.45);
+        return vec4(mix(asphalt, u_color2.rgb, max(edge, dash)), base.a);
+    }
+    if (u_pattern == 2) {  // checker
+        vec2 q = floor(face_plane(p, n) / s);
+        return mod(q.x + q.y, 2.0) < 0.5 ? base : u_color2;
+    }
+    if (u_pattern == 3) {  // stripe (two bands with a gap)
+        float on = band(abs(p.x) - s * 0.3, s * 0.2) * step(abs(n.x), 0.7);
+        return mix(base, u_color2, on);
+    }
+    if (u_pattern == 4) {  // bands along z
+        return mod(floor(p.z / s), 2.0) < 0.5 ? base : u_color2;
+    }
+    if (u_pattern == 5) {  // spokes on the round faces
+        vec3 a = abs(n);
+        float m = max(a.x, max(a.y, a.z));
+        vec2 q = a.x == m ? p.yz : (a.y == m ? p.xz : p.xy);
+        float cap_normal = m;
+        float r = length(q) / (0.5 * max(u_extent.y, max(u_extent.x, u_extent.z)));
+        if (cap_normal < 0.9 || r > 0.84) return base;
+        float angle = atan(q.y, q.x) * 5.0 / 6.2831853;
+        float spoke = band(fract(angle) - 0.5, 0.32);
+        float hub = 1.0 - smoothstep(0.22, 0.26, r);
+        return mix(u_color2, base, max(1.0 - spoke, hub));
+    }
+    if (u_pattern == 6) {  // grass
+        float mow = mod(floor(p.z / s), 2.0) < 0.5 ? 0.9 : 1.06;
+        float mottle = noise(p.xz * 0.7) * 0.6 + noise(p.xz * 4.0) * 0.4;
+        return vec4(mix(base.rgb, u_color2.rgb, mottle * 0.6) * mow, base.a);
+    }
+    if (u_pattern == 7) {  // crowd
+        vec2 q = face_plane(p, n) / s;
+        vec2 cell = floor(q), f = fract(q);
+        float h = hash(cell);
+        if (h < 0.15) return base;  // an empty seat
+        vec3 shirt = mix(hue_of(hash(cell + 7.0)), vec3(0.9), 0.25);
+        float head = 1.0 - step(0.17, length(f - vec2(0.5, 0.72)));
+        float body = step(0.22, f.x) * step(f.x, 0.78) * step(f.y, 0.55);
+        vec3 skin = mix(vec3(0.95, 0.78, 0.62), vec3(0.45, 0.3, 0.2), hash(cell + 3.0));
+        vec3 c = mix(base.rgb, shirt, body);
+        return vec4(mix(c, skin, head), base.a);
+    }
+    if (u_pattern == 8) {  // windows
+        vec2 q = face_plane(p, n) / s;
+        vec2 f = fract(q);
+        float window = step(0.2, f.x) * step(f.x, 0.8) * step(0.3, f.y) * step(f.y, 0.8);
+        float lit = step(0.45, hash(floor(q)));
+        return mix(base, u_color2 * (0.6 + 0.4 * lit), window);
+    }
+    vec2 h = max(u_extent.xz * 0.5, vec2(1e-3));
+    if (u_pattern == 9) {  // glow
+        float r = length(p.xz / h);
+        float a = 1.0 - smoothstep(0.0, 1.0, r);
+        return vec4(base.rgb, base.a * a * a);
+    }
+    if (u_pattern == 10) {  // blob
+        vec2 d = abs(p.xz) / h;
+        float r = length(max(d - vec2(0.45), 0.0)) / 0.55;
+        return vec4(base.rgb, base.a * (1.0 - smoothstep(0.2, 1.0, r)));
+    }
+    if (u_pattern == 11) {  // tire marks
+        float x = abs(p.x) / h.x;
+        float streak = band(x - 0.72, 0.16);
+        float along = p.z / h.y;
+        float ends = smoothstep(1.0, 0.55, abs(along));
+        float rubber = 0.6 + 0.4 * noise(vec2(p.x * 18.0, p.z * 1.5));
+        return vec4(base.rgb, base.a * streak * ends * rubber);
+    }
+    return base;
+}
+
+void main() {
+    vec4 albedo = paint(v_local, normalize(v_local_normal));
+    if (u_variation > 0.0) {
+        vec3 tint = 0.55 + 0.9 * hue_of(fract(sin(v_copy * 12.9898) * 43758.5453));
+        albedo.rgb = mix(albedo.rgb, albedo.rgb * tint, u_variation);
+    }
+    vec3 n = normalize(v_normal);
+    vec3 to_eye = u_eye - v_world;
+    float dist = length(to_eye);
+    vec3 v = to_eye / max(dist, 1e-4);
+    float fog = clamp((dist - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
+    if (u_mode == 2) {  // light added: fades to nothing in the fog
+        frag = vec4(albedo.rgb * albedo.a * (1.0 - fog), 1.0);
+        return;
+    }
+    float ndl = max(dot(n, u_sun_dir), 0.0);
+    vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+    vec3 lit = albedo.rgb * (ambient + u_sun_color * ndl);
+    if (u_gloss > 0.0) {
+        vec3 h = normalize(u_sun_dir + v);
+        float spec = pow(max(dot(n, h), 0.0), mix(12.0, 120.0, u_gloss)) * u_gloss * step(0.0, ndl);
+        float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+        lit = mix(lit, sky(reflect(-v, n)), u_gloss * (0.08 + 0.5 * fresnel)) + u_sun_color * spec;
+    }
+    vec3 c = mix(lit, albedo.rgb, u_emission);
+    frag = vec4(mix(c, u_fog_color, fog), albedo.a);
+}
+)";
+
+const char* const sky_vertex = R"(#version 300 es
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const sky_fragment = R"(#version 300 es
+precision highp float;
+in vec2 v_ndc;
+uniform vec3 u_right;    // camera axes scaled by the view's half extents at distance 1
+uniform vec3 u_up;
+uniform vec3 u_forward;
+uniform vec3 u_sky_top;
+uniform vec3 u_sky_horizon;
+uniform vec3 u_fog_color;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+out vec4 frag;
+void main() {
+    vec3 dir = normalize(u_forward + u_right * v_ndc.x + u_up * v_ndc.y);
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 c = mix(u_sky_horizon, u_sky_top, sqrt(up));
+    c = mix(u_fog_color, c, smoothstep(0.0, 0.12, dir.y));  // the haze at the horizon
+    float sun = max(dot(dir, u_sun_dir), 0.0);
+    c += u_sun_color * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.18);
+    frag = vec4(c, 1.0);
+}
+)";
+
+const char* const particle_vertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_center_size;  // xyz position, w size
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_view_proj;
+uniform vec3 u_right;
+uniform vec3 u_up;
+uniform vec3 u_eye;
+uniform vec2 u_fog;
+out vec2 v_corner;
+out vec4 v_color;
+out float v_fog;
+void main() {
+    vec3 world = a_center_size.xyz + (u_right * a_corner.x + u_up * a_corner.y) * a_center_size.w * 0.5;
+    v_corner = a_corner;
+    v_color = a_color;
+    v_fog = clamp((distance(world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
+    gl_Position = u_view_proj * vec4(world, 1.0);
+}
+)";
+
+const char* const particle_fragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_corner;
+in vec4 v_color;
+in float v_fog;
+uniform int u_additive;
+uniform vec3 u_fog_color;
+out vec4 frag;
+void main() {
+    float r = length(v_corner);
+    float a = v_color.a * (1.0 - smoothstep(0.3, 1.0, r));
+    if (a <= 0.002) discard;
+    if (u_additive == 1)
+        frag = vec4(v_color.rgb * a * (1.0 - v_fog), 1.0);
+    else
+        frag = vec4(mix(v_color.rgb, u_fog_color, v_fog), a);
+}
+)";
+
+const char* const post_vertex = R"(#version 300 es
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const copy_fragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_image;
+out vec4 frag;
+void main() { frag = vec4(texture(u_image, v_uv).rgb, 1.0); }
+)";
+
+const char* const radial_blur_fragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_image;
+uniform float u_amount;
+out vec4 frag;
+void main() {
+    // Taps from the pixel towards the centre: the further out, the longer the smear. A
+    // per-pixel jitter of the taps turns their steps into fine grain.
+    vec2 towards = (vec2(0.5) - v_uv) * u_amount;
+    float jitter = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 10; ++i) sum += texture(u_image, v_uv + towards * ((float(i) + jitter) / 10.0)).rgb;
+    frag = vec4(sum / 10.0, 1.0);
+}
+)";
+
+const char* const motion_blur_fragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_image;
+uniform sampler2D u_history;
+uniform float u_amount;
+out vec4 frag;
+void main() {
+    frag = vec4(mix(texture(u_image, v_uv).rgb, texture(u_history, v_uv).rgb, u_amount), 1.0);
+}
+)";
+
+}  // namespace engine::shaders

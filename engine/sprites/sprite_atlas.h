@@ -1,0 +1,57 @@
+#pragma once
+// SpriteAtlas: every sprite picture painted and packed into square pages (premultiplied
+// RGBA, rows from the top), with each picture's place by name. Built once at start in
+// window runs; headless runs never build it.
+//
+// Packing is by shelves: pictures sorted by height, tallest first, each put on the first row
+// (shelf) with room left, else on a new row of the first page with rows to spare, else on a
+// new page. Pictures keep `padding` transparent pixels between them so that filtering never
+// bleeds.
+
+#include "engine/sprites/raster_image.h"
+#include "engine/sprites/sprite_library.h"
+#include "engine/text/font_library.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct PackedRect {
+    int page = 0;
+    int x = 0, y = 0;  // top-left pixel in the page, rows from the top
+    int width = 0, height = 0;
+};
+
+// Places rectangles of these sizes (in their order in the result); a size larger than a
+// page is an error (empty result, the reason in `error`).
+[[nodiscard]] std::vector<PackedRect> pack_shelves(const std::vector<std::pair<int, int>>& sizes, int page_size,
+                                                   int padding, std::string& error);
+
+struct AtlasEntry {
+    PackedRect rect;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // texture coordinates of the left/top and right/bottom edges
+};
+
+struct SpriteAtlas {
+    int page_size = 0;
+    std::vector<Bitmap> pages;
+    std::map<std::string, AtlasEntry, std::less<>> entries;
+    double build_seconds = 0;  // painting and packing, measured
+
+    const AtlasEntry* find(std::string_view name) const {
+        const auto it = entries.find(name);
+        return it == entries.end() ? nullptr : &it->second;
+    }
+};
+
+inline constexpr int atlas_page_size = 2048;
+
+// Paints every picture of the library and packs them. Null, with the reason, on the first
+// sprite that fails (a font that cannot be opened names its file and package).
+[[nodiscard]] std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, FontLibrary& fonts,
+                                                     std::string& error, int page_size = atlas_page_size);
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+#include "engine/sprites/sprite_loader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+namespace engine {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Thrown inside the loader only, caught in load_sprites.
+struct LoadError {
+    std::string message;
+};
+
+// Where a value sits, for messages: "ops[2].color".
+class Field {
+public:
+    Field(std::string prefix, const json& value) : prefix_(std::move(prefix)), value_(value) {}
+    [[noreturn]] void fail(const std::string& what) const { throw LoadError{prefix_ + ": " + what}; }
+    const json& value() const { return value_; }
+    bool has(const char* key) const { return value_.is_object() && value_.contains(key); }
+    Field at(const char* key) const {
+        if (!has(key)) throw LoadError{join(key) + ": missing"};
+        return {join(key), value_.at(key)};
+    }
+    Field item(std::size_t i) const { return {prefix_ + "[" + std::to_string(i) + "]", value_.at(i)}; }
+    std::string join(const char* key) const { return prefix_.empty() ? key : prefix_ + "." + key; }
+
+    float number() const {
+        if (!value_.is_number()) fail("expected a number");
+        return value_.get<float>();
+    }
+    std::string string() const {
+        if (!value_.is_string()) fail("expected a string");
+        return value_.get<std::string>();
+    }
+    std::size_t array(std::size_t want = 0) const {
+        if (!value_.is_array() || (want && value_.size() != want))
+            fail(want ? "expected an array of " + std::to_string(want) + " numbers" : "expected an array");
+        return value_.size();
+    }
+    Vec2 vec2() const {
+        array(2);
+        return {item(0).number(), item(1).number()};
+    }
+    Color color() const {
+        const auto c = from_hex(string());
+        if (!c) fail("bad colour '" + string() + "' (want #RRGGBB or #RRGGBBAA)");
+        return *c;
+    }
+    float number_or(const char* key, float fallback) const { return has(key) ? at(key).number() : fallback; }
+
+private:
+    std::string prefix_;
+    const json& value_;
+};
+
+std::vector<ColorStop> stops(const Field& f) {
+    const std::size_t n = f.array();
+    if (n < 2) f.fail("a gradient needs at least two stops");
+    std::vector<ColorStop> out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Field s = f.item(i);
+        if (s.value().is_array()) {
+            s.array(2);
+            out.push_back({s.item(0).number(), s.item(1).color()});
+        } else {
+            out.push_back({float(i) / float(n - 1), s.color()});
+        }
+    }
+    return out;
+}
+
+Paint paint(const Field& op, bool needed) {
+    Paint p;
+    if (op.has("gradient")) {
+        const Field g = op.at("gradient");
+        p.kind = Paint::Kind::linear;
+        p.from = g.at("from").vec2();
+        p.to = g.at("to").vec2();
+        p.stops = stops(g.at("stops"));
+    } else if (op.has("radial")) {
+        const Field g = op.at("radial");
+        p.kind = Paint::Kind::radial;
+        p.from = g.at("center").vec2();
+        p.radius = g.at("radius").number();
+        p.stops = stops(g.at("stops"));
+    } else if (op.has("color") || needed) {
+        p.color = op.at("color").color();
+    }
+    return p;
+}
+
+TextAlign alignment(const Field& f) {
+    const std::string a = f.string();
+    if (a == "left") return TextAlign::left;
+    if (a == "center") return TextAlign::center;
+    if (a == "right") return TextAlign::right;
+    f.fail("unknown alignment '" + a + "' (left, center or right)");
+}
+
+TextOp text_op(const Field& op, const SpriteDef& sprite, const std::set<std::string, std::less<>>& fonts) {
+    TextOp t;
+    if (op.has("text")) t.neutral = op.at("text").string();
+    if (op.has("en")) t.english = op.at("en").string();
+    if (op.has("ar")) t.arabic = op.at("ar").string();
+    if (t.neutral.empty() == !t.bilingual()) op.fail("a text needs either \"text\" or both \"en\" and \"ar\"");
+    if (t.bilingual() && (t.english.empty() || t.arabic.empty()))
+        op.fail(std::string("a bilingual text needs both \"en\" and \"ar\" (") + (t.english.empty() ? "en" : "ar") +
+                " is missing)");
+    const auto font = [&](const char* key) {
+        const Field f = op.at(key);
+        std::string name = f.string();
+        if (!fonts.contains(name)) f.fail("unknown font '" + name + "' (fonts.json has no such font)");
+        return name;
+    };
+    t.font = font("font");
+    t.font_arabic = op.has("font_ar") ? font("font_ar") : t.font;
+    t.size = op.at("size").number();
+    if (t.size <= 0) op.at("size").fail("must be positive");
+    if (op.has("rect")) {
+        const Field r = op.at("rect");
+        r.array(4);
+        t.min = {r.item(0).number(), r.item(1).number()};
+        t.size_box = {r.item(2).number(), r.item(3).number()};
+    } else {
+        t.size_box = {float(sprite.width), float(sprite.height)};
+    }
+    if (op.has("align")) t.align = alignment(op.at("align"));
+    t.outline = op.number_or("outline", 0);
+    if (op.has("outline_color")) t.outline_color = op.at("outline_color").color();
+    return t;
+}
+
+DrawOp draw_op(const Field& op, const SpriteDef& sprite, const std::set<std::string, std::less<>>& fonts) {
+    if (!op.value().is_object()) op.fail("expected an object");
+    const Field kind_field = op.at("op");
+    const std::string kind = kind_field.string();
+    DrawOp d;
+    d.stroke = op.number_or("stroke", 0);
+    if (kind == "rect") {
+        const Field r = op.at("rect");
+        r.array(4);
+        d.shape = RectOp{{r.item(0).number(), r.item(1).number()}, {r.item(2).number(), r.item(3).number()},
+                         op.number_or("radius", 0)};
+    } else if (kind == "circle") {
+        d.shape = CircleOp{op.at("center").vec2(), op.at("radius").number()};
+    } else if (kind == "arc") {
+        d.shape = ArcOp{op.at("center").vec2(), op.at("radius").number(), op.at("width").number(),
+                        op.at("from").number(), op.at("to").number()};
+    } else if (kind == "ticks") {
+        const Field count = op.at("count");
+        if (count.number() < 1) count.fail("must be at least 1");
+        d.shape = TicksOp{op.at("center").vec2(), op.at("inner").number(), op.at("outer").number(),
+                          op.at("width").number(), op.at("from").number(), op.at("to").number(),
+                          int(count.number())};
+    } else if (kind == "polygon") {
+        const Field pts = op.at("points");
+        PolygonOp p;
+        for (std::size_t i = 0, n = pts.array(); i < n; ++i) p.points.push_back(pts.item(i).vec2());
+        if (p.points.size() < 3) pts.fail("a polygon needs at least three points");
+        d.shape = std::move(p);
+    } else if (kind == "text") {
+        d.shape = text_op(op, sprite, fonts);
+    } else {
+        kind_field.fail("unknown op '" + kind + "' (rect, circle, arc, ticks, polygon or text)");
+    }
+    d.paint = paint(op, true);
+    return d;
+}
+
+SpriteDef sprite_def(const Field& f, const std::string& file, const std::set<std::string, std::less<>>& fonts) {
+    SpriteDef s;
+    s.file = file;
+    s.name = f.at("name").string();
+    if (s.name.empty()) f.at("name").fail("empty name");
+    try {
+        const Field size = f.at("size");
+        const Vec2 wh = size.vec2();
+        if (wh.x < 1 || wh.y < 1 || wh.x > 2048 || wh.y > 2048) size.fail("each side must be 1..2048 pixels");
+        s.width = int(wh.x);
+        s.height = int(wh.y);
+        const Field ops = f.at("ops");
+        for (std::size_t i = 0, n = ops.array(); i < n; ++i) s.ops.push_back(draw_op(ops.item(i), s, fonts));
+    } catch (const LoadError& e) {
+        throw LoadError{"sprite '" + s.name + "': " + e.message};
+    }
+    return s;
+}
+
+json read_json(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw LoadError{"cannot be read"};
+    try {
+        return json::parse(in);
+    } catch (const json::parse_error& e) {
+        throw LoadError{std::string("not valid JSON: ") + e.what()};
+    }
+}
+
+void read_fonts(const std::filesystem::path& file, SpriteLibrary& library) {
+    const json doc = read_json(file);
+    const Field root("", doc);
+    const Field fonts = root.at("fonts");
+    if (!fonts.value().is_object()) fonts.fail("expected an object of fonts by name");
+    for (const auto& [name, entry] : fonts.value().items()) {
+        const Field f("fonts." + name, entry);
+        library.fonts.push_back({name, f.at("file").string(), f.has("package") ? f.at("package").string() : "",
+                                 f.has("fallback") ? f.at("fallback").string() : ""});
+    }
+    for (const FontEntry& f : library.fonts)
+        if (!f.fallback.empty() && std::none_of(library.fonts.begin(), library.fonts.end(),
+                                                [&](const FontEntry& o) { return o.name == f.fallback; }))
+            throw LoadError{"fonts." + f.name + ".fallback: unknown font '" + f.fallback + "'"};
+    const Field labels = root.at("labels");
+    library.label_font = labels.string();
+    if (std::none_of(library.fonts.begin(), library.fonts.end(),
+                     [&](const FontEntry& o) { return o.name == library.label_font; }))
+        labels.fail("unknown font '" + library.label_font + "'");
+}
+
+}  // namespace
+
+SpriteLibrary load_sprites(const std::filesystem::path& dir, std::string& error) {
+    SpriteLibrary library;
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    if (ec) {
+        error = dir.string() + ": cannot list the sprite folder (" + ec.message() + ")";
+        return {};
+    }
+    std::sort(files.begin(), files.end());
+    const std::filesystem::path fonts_file = dir / "fonts.json";
+    std::filesystem::path current = fonts_file;
+    try {
+        read_fonts(fonts_file, library);
+        std::set<std::string, std::less<>> fonts;
+        for (const FontEntry& f : library.fonts) fonts.insert(f.name);
+        std::set<std::string, std::less<>> names;
+        for (const auto& file : files) {
+            if (file.filename() == "fonts.json") continue;
+            current = file;
+            const json doc = read_json(file);
+            const Field sprites = Field("", doc).at("sprites");
+            for (std::size_t i = 0, n = sprites.array(); i < n; ++i) {
+                SpriteDef s = sprite_def(sprites.item(i), file.string(), fonts);
+                if (!names.insert(s.name).second) throw LoadError{"sprite '" + s.name + "': defined twice"};
+                library.sprites.push_back(std::move(s));
+            }
+        }
+    } catch (const LoadError& e) {
+        error = current.string() + ": " + e.message;
+        return {};
+    }
+    return library;
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+// Loading sprite definitions from a folder of JSON files (content/sprites/).
+//
+// fonts.json names the fonts:
+//   { "fonts": { "sans": { "file": "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
+//                          "package": "fonts-noto-core", "fallback": "arabic" }, ... },
+//     "labels": "sans" }                       // the font of live Text labels
+// Every other *.json file holds sprites:
+//   { "sprites": [ { "name": "btn_pause", "size": [80, 80], "ops": [ OP, ... ] }, ... ] }
+// Coordinates are pixels from the sprite's bottom-left corner, y up; angles are degrees
+// counter-clockwise from 3 o'clock. Each OP is one of
+//   {"op": "rect",    "rect": [x, y, w, h], "radius": 12}
+//   {"op": "circle",  "center": [x, y], "radius": 40}
+//   {"op": "arc",     "center": [x, y], "radius": 120, "width": 10, "from": 45, "to": 135}
+//                      (swept counter-clockwise from "from" to "to")
+//   {"op": "ticks",   "center": [x, y], "inner": 100, "outer": 118, "width": 3,
+//                      "from": 45, "to": 135, "count": 10}
+//   {"op": "polygon", "points": [[x, y], ...]}
+//   {"op": "text",    "en": "PERFECT!", "ar": "مثالي!"  (or "text": "3" for either language),
+//                      "font": "sans", "font_ar": "kufi", "size": 64, "rect": [x, y, w, h],
+//                      "align": "left" | "center" | "right", "outline": 4, "outline_color": "#000000"}
+// with its paint: "color": "#RRGGBB[AA]", or
+//   "gradient": {"from": [x, y], "to": [x, y], "stops": ["#..", "#..", ...]}   (linear), or
+//   "radial": {"center": [x, y], "radius": r, "stops": [...]}
+// and "stroke": W to outline the shape W pixels wide instead of filling it. Stops are evenly
+// spaced, or [at, "#.."] pairs. A sprite with "en"/"ar" text gives two pictures: English
+// under its name, Arabic under "<name>.ar"; any other sprite gives one.
+//
+// Errors name the file, the sprite and the field ("ops[2].color").
+
+#include "engine/sprites/sprite_library.h"
+
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+// The definitions of every file in `dir` (sorted by file name). Empty library, with the
+// reason, on the first error.
+[[nodiscard]] SpriteLibrary load_sprites(const std::filesystem::path& dir, std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+// Painting one sprite definition into pixels, in one language.
+
+#include "engine/sprites/raster_image.h"
+#include "engine/sprites/sprite_def.h"
+#include "engine/text/font_library.h"
+
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// Null, with the reason naming the sprite's file and name, when a font cannot be opened or
+// a text cannot be shaped.
+[[nodiscard]] std::optional<Bitmap> rasterize_sprite(const SpriteDef& sprite, Language language, FontLibrary& fonts,
+                                                     std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,238 @@
+#include "engine/ui_draw/ui_painter.h"
+
+#include "engine/log/log.h"
+#include "engine/math/mathf.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui_draw/glyph_cache.h"
+#include "engine/ui_draw/label_layout.h"
+#include "engine/ui_draw/ui_shader.h"
+
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <set>
+
+namespace engine {
+
+namespace {
+
+constexpr int max_quads = 8192;  // per draw call; 16-bit indices
+constexpr int no_page = -1;
+
+std::uint8_t byte(float v) { return std::uint8_t(std::lround(clamp01(v) * 255)); }
+
+struct Tint {
+    std::uint8_t rgba[4];
+};
+
+Tint premultiplied(Color c) {
+    const float a = clamp01(c.a);
+    return {{byte(c.r * a), byte(c.g * a), byte(c.b * a), byte(a)}};
+}
+
+struct Fill {
+    float method = 0, amount = 1, flags = 0;
+};
+
+Fill fill_of(const Image& image) {
+    if (image.type == ImageType::simple || image.fill_amount() >= 1) return {};
+    const float method = image.fill_method == FillMethod::horizontal ? 1.0f
+                         : image.fill_method == FillMethod::vertical ? 2.0f
+                                                                     : 3.0f;
+    return {method, image.fill_amount(), float(int(image.fill_origin)) + (image.fill_clockwise ? 4.0f : 0.0f)};
+}
+
+}  // namespace
+
+struct UiPainter::State {
+    FontLibrary fonts;
+    SpriteAtlas atlas;
+    const Font* label_font = nullptr;
+    std::unique_ptr<GlyphCache> glyphs;
+    std::unique_ptr<LabelShaper> shaper;
+    std::vector<unsigned> pages;
+    UiProgram program;
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    ObjectAlpha object_alpha;
+
+    std::vector<UiVertex> vertices;
+    int page = no_page;  // of the batch being filled
+    int draw_calls = 0;
+    std::set<std::string, std::less<>> reported;
+
+    explicit State(std::vector<FontEntry> entries) : fonts(std::move(entries)) {}
+    ~State() {
+        shaper.reset();
+        glyphs.reset();
+        if (!pages.empty()) glDeleteTextures(GLsizei(pages.size()), pages.data());
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ibo) glDeleteBuffers(1, &ibo);
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (program.program) glDeleteProgram(program.program);
+    }
+
+    void report_once(const std::string& what) {
+        if (reported.insert(what).second) log::error("UI: {}", what);
+    }
+
+    void flush() {
+        if (vertices.empty()) return;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, page == no_page ? pages.front() : pages[std::size_t(page)]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(vertices.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++draw_calls;
+        vertices.clear();
+    }
+
+    // A quad through four screen corners (bottom left, top left, top right, bottom right).
+    void quad(const std::array<Vec2, 4>& at, float u0, float v0, float u1, float v1, Tint tint, float mode,
+              Fill fill, int quad_page) {
+        if (quad_page != no_page && page != no_page && quad_page != page) flush();
+        if (quad_page != no_page) page = quad_page;
+        if (vertices.size() / 4 >= std::size_t(max_quads)) flush();
+        const float uv[4][2] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
+        const float local[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (int i = 0; i < 4; ++i) {
+            UiVertex v{at[std::size_t(i)].x, at[std::size_t(i)].y, uv[i][0], uv[i][1], local[i][0], local[i][1],
+                       {tint.rgba[0], tint.rgba[1], tint.rgba[2], tint.rgba[3]}, mode, fill.method, fill.amount,
+                       fill.flags};
+            vertices.push_back(v);
+        }
+    }
+
+    void image(const UiDrawItem& item) {
+        const Image& img = *item.image;
+        const Tint tint = premultiplied(item.color);
+        if (img.sprite.empty()) {
+            quad(screen_corners(item), 0, 0, 0, 0, tint, 2, fill_of(img), no_page);
+            return;
+        }
+        const AtlasEntry* e = atlas.find(img.sprite);
+        if (!e) {
+            report_once("no sprite named '" + img.sprite + "' (first asked for by " + path_of(img.game_object()) + ")");
+            return;
+        }
+        quad(screen_corners(item), e->u0, e->v0, e->u1, e->v1, tint, 0, fill_of(img), e->rect.page);
+    }
+
+    void text(const UiDrawItem& item) {
+        if (!shaper) return;
+        std::string error;
+        auto layout = shaper->layout(*item.text, item.rect, item.pixels_per_unit, error);
+        if (!layout) {
+            report_once(path_of(item.text->game_object()) + ": " + error);
+            return;
+        }
+        const Tint tint = premultiplied(item.color);
+        const float unit = 1 / item.pixels_per_unit, size = float(glyphs->size());
+        for (const LabelGlyph& g : layout->glyphs) {
+            const GlyphCache::Slot* slot = glyphs->get(*g.font, g.glyph, layout->pixel_size);
+            if (!slot) {  // the cache is full: draw what uses it, start it afresh
+                flush();
+                glyphs->clear();
+                slot = glyphs->get(*g.font, g.glyph, layout->pixel_size);
+                if (!slot) continue;
+            }
+            if (slot->width == 0) continue;
+            const Vec2 lo = g.pen + Vec2{float(slot->left), float(slot->top - slot->height)} * unit;
+            const Vec2 hi = lo + Vec2{float(slot->width), float(slot->height)} * unit;
+            const Affine2& m = item.to_screen;
+            quad({m.apply(lo), m.apply({lo.x, hi.y}), m.apply(hi), m.apply({hi.x, lo.y})}, float(slot->x) / size,
+                 float(slot->y) / size, float(slot->x + slot->width) / size, float(slot->y + slot->height) / size, tint,
+                 1, {}, no_page);
+        }
+    }
+};
+
+std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, std::string& error) {
+    auto state = std::make_unique<State>(library.fonts);
+    auto atlas = build_atlas(library, state->fonts, error);
+    if (!atlas) return nullptr;
+    state->atlas = std::move(*atlas);
+    log::info("UI atlas: {} pictures on {} page(s) of {} px, painted in {:.1f} ms", state->atlas.entries.size(),
+              state->atlas.pages.size(), state->atlas.page_size, state->atlas.build_seconds * 1000);
+    state->label_font = state->fonts.open(library.label_font, error);
+    if (!state->label_font) return nullptr;
+    if (!make_ui_program(state->program, error)) return nullptr;
+
+    if (state->atlas.pages.empty())  // a page to bind even with no sprites
+        state->atlas.pages.push_back({1, 1, std::vector<std::uint8_t>(4, 0)});
+    state->pages.resize(state->atlas.pages.size());
+    glGenTextures(GLsizei(state->pages.size()), state->pages.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (std::size_t i = 0; i < state->pages.size(); ++i) {
+        const Bitmap& b = state->atlas.pages[i];
+        glBindTexture(GL_TEXTURE_2D, state->pages[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, b.width, b.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, b.rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    state->glyphs = std::make_unique<GlyphCache>();
+    state->shaper = std::make_unique<LabelShaper>(*state->label_font);
+
+    glGenVertexArrays(1, &state->vao);
+    glGenBuffers(1, &state->vbo);
+    glGenBuffers(1, &state->ibo);
+    glBindVertexArray(state->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, state->vbo);
+    set_ui_vertex_layout();
+    std::vector<std::uint16_t> indices;
+    indices.reserve(std::size_t(max_quads) * 6);
+    for (int q = 0; q < max_quads; ++q)
+        for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(std::uint16_t(q * 4 + k));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    if (glGetError() != GL_NO_ERROR) {
+        error = "the UI painter's GL objects could not be made";
+        return nullptr;
+    }
+    return std::unique_ptr<UiPainter>(new UiPainter(std::move(state)));
+}
+
+UiPainter::UiPainter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+UiPainter::~UiPainter() = default;
+
+int UiPainter::draw_calls() const { return state_->draw_calls; }
+void UiPainter::set_object_alpha(ObjectAlpha alpha) { state_->object_alpha = std::move(alpha); }
+const SpriteAtlas& UiPainter::atlas() const { return state_->atlas; }
+
+void UiPainter::draw(const World& world, int width, int height) {
+    State& s = *state_;
+    s.draw_calls = 0;
+    const std::vector<UiDrawItem> items = collect_ui(world, s.object_alpha);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(s.program.program);
+    glUniform2f(s.program.screen, float(width), float(height));
+    glUniform1i(s.program.page, 0);
+    glUniform1i(s.program.glyphs, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, s.glyphs->texture());
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    s.page = no_page;
+    for (const UiDrawItem& item : items) {
+        if (item.image)
+            s.image(item);
+        else
+            s.text(item);
+    }
+    s.flush();
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    s.shaper->end_frame();
+}
+
+}  // namespace engine

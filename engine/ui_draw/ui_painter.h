@@ -1,0 +1,53 @@
+#pragma once
+// UiPainter: draws the UI (collect_ui's items) into the bound framebuffer with GLES 3.0, over
+// whatever is there: images from the sprite atlas (or plain rectangles for an empty sprite
+// name) tinted by their visible colour, through their rectangle's corners (rotation and
+// scale included), filled images cut exactly where Image::filled_at says, and Text labels
+// from a glyph cache. Quads are batched: one draw call per run of items on the same atlas
+// page (labels share the batch).
+//
+// An image whose sprite name the atlas does not know draws nothing; each such name is
+// logged once. Blending is premultiplied alpha; depth test, culling and scissor are switched
+// off while it draws.
+//
+//   auto painter = UiPainter::create(library, error);   // GL context current; builds the atlas
+//   ... each frame, after the 3D frame: painter->draw(world, width, height);
+
+#include "engine/core/world.h"
+#include "engine/sprites/sprite_atlas.h"
+#include "engine/sprites/sprite_library.h"
+#include "engine/ui_draw/ui_draw_list.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class UiPainter {
+public:
+    // Paints the atlas, uploads it and builds the GL objects. Null, with the reason, when a
+    // sprite cannot be painted (a missing font names its file and package) or GL fails.
+    static std::unique_ptr<UiPainter> create(const SpriteLibrary& library, std::string& error);
+    ~UiPainter();
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
+
+    // Into the bound framebuffer of `width` x `height` pixels.
+    void draw(const World& world, int width, int height);
+    // Draw calls of the last draw().
+    int draw_calls() const;
+
+    // An extra alpha per object multiplying down its subtree (the lead wires a panel's
+    // openness here); none by default.
+    void set_object_alpha(ObjectAlpha alpha);
+
+    const SpriteAtlas& atlas() const;
+
+    struct State;
+
+private:
+    explicit UiPainter(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace engine

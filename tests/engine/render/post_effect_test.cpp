@@ -1,0 +1,74 @@
+// Post effects after the 3D pass, asked for through engine::PostEffect.
+
+#include "engine/render/post_effect.h"
+
+#include "tests/engine/render/render_fixture.h"
+
+namespace engine {
+namespace {
+
+using render_test::colour_distance;
+using render_test::rgb_at;
+
+class Blur : public PostEffect {
+public:
+    PostEffectKind kind = PostEffectKind::motion_blur;
+    float amount = 0;
+    PostEffectRequest post_effect() const override { return {kind, amount}; }
+};
+
+class PostEffects : public render_test::RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        if (IsSkipped()) return;
+        subject = &box({0, 0, 5}, {3, 3, 1}, {1, 0, 0, 1});
+        subject->emission = 1;
+        blur = &camera_object->add_component<Blur>();
+    }
+    MeshRenderer* subject = nullptr;
+    Blur* blur = nullptr;
+};
+
+TEST_F(PostEffects, MotionBlurAtZeroLeavesTheFrameAsItWasAndAboveZeroMixesThePreviousFrame) {
+    blur->set_enabled(false);
+    step_and_draw();
+    subject->color = {0, 0, 1, 1};
+    const Pixels plain = step_and_draw();
+    const int plain_calls = renderer->stats().draw_calls;
+
+    blur->set_enabled(true);  // at 0: the same picture, no extra pass
+    subject->color = {1, 0, 0, 1};
+    step_and_draw();
+    subject->color = {0, 0, 1, 1};
+    const Pixels zero = step_and_draw();
+    EXPECT_EQ(zero.rgba, plain.rgba);
+    EXPECT_EQ(renderer->stats().draw_calls, plain_calls);
+
+    blur->amount = 0.5f;
+    subject->color = {1, 0, 0, 1};
+    const Pixels first = step_and_draw();  // no history yet: the frame as it is
+    EXPECT_LT(colour_distance(rgb_at(first, width / 2, height / 2), {1, 0, 0, 1}), 0.02f);
+    subject->color = {0, 0, 1, 1};
+    const Pixels mixed = step_and_draw();
+    EXPECT_LT(colour_distance(rgb_at(mixed, width / 2, height / 2), {0.5f, 0, 0.5f, 1}), 0.03f);
+    EXPECT_GT(renderer->stats().draw_calls, plain_calls);
+}
+
+TEST_F(PostEffects, RadialBlurSmearsEdgesTowardsTheCentreAndLeavesTheMiddle) {
+    const Pixels sharp = step_and_draw();
+    blur->kind = PostEffectKind::radial_blur;
+    blur->amount = 0.3f;
+    const Pixels smeared = step_and_draw();
+    EXPECT_LT(colour_distance(rgb_at(smeared, width / 2, height / 2), {1, 0, 0, 1}), 0.03f);
+    // Just outside the box's left edge: sky before, red pulled in from nearer the middle after.
+    int changed = 0;
+    for (int x = 0; x < width / 2; ++x)
+        if (colour_distance(rgb_at(sharp, x, height / 2), {1, 0, 0, 1}) > 0.5f &&
+            rgb_at(smeared, x, height / 2)[0] > rgb_at(sharp, x, height / 2)[0] + 0.1f)
+            ++changed;
+    EXPECT_GT(changed, 1);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,144 @@
+// Painting sprites and packing them into atlas pages.
+
+#include "engine/sprites/sprite_atlas.h"
+#include "engine/sprites/sprite_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace engine {
+namespace {
+
+bool overlap(const PackedRect& a, const PackedRect& b, int padding) {
+    return a.page == b.page && a.x < b.x + b.width + padding && b.x < a.x + a.width + padding &&
+           a.y < b.y + b.height + padding && b.y < a.y + a.height + padding;
+}
+
+TEST(ShelfPacking, EveryRectangleSitsInsideItsPageApartFromTheOthers) {
+    struct Case {
+        const char* what;
+        int count, max_side, page;
+        int want_pages_at_least;
+    };
+    const Case cases[] = {
+        {"a few small", 12, 40, 256, 1},
+        {"many mixed", 300, 120, 512, 2},
+        {"tall and wide", 40, 250, 256, 2},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> side(1, c.max_side);
+        std::vector<std::pair<int, int>> sizes;
+        for (int i = 0; i < c.count; ++i) sizes.emplace_back(side(rng), side(rng));
+        std::string error;
+        const auto rects = pack_shelves(sizes, c.page, 2, error);
+        ASSERT_EQ(rects.size(), sizes.size()) << c.what << ": " << error;
+        int pages = 0;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const PackedRect& r = rects[i];
+            EXPECT_EQ(r.width, sizes[i].first) << c.what;
+            EXPECT_EQ(r.height, sizes[i].second) << c.what;
+            EXPECT_GE(r.x, 2) << c.what;
+            EXPECT_GE(r.y, 2) << c.what;
+            EXPECT_LE(r.x + r.width + 2, c.page) << c.what;
+            EXPECT_LE(r.y + r.height + 2, c.page) << c.what;
+            pages = std::max(pages, r.page + 1);
+            for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(r, rects[j], 2)) << c.what << ": " << i << " and " << j;
+        }
+        EXPECT_GE(pages, c.want_pages_at_least) << c.what;
+    }
+    std::string error;
+    EXPECT_TRUE(pack_shelves({{300, 10}}, 256, 2, error).empty());
+    EXPECT_NE(error.find("300 x 10"), std::string::npos) << error;
+}
+
+DrawOp filled(decltype(DrawOp::shape) shape, Color color, float stroke = 0) {
+    DrawOp op;
+    op.shape = std::move(shape);
+    op.paint.color = color;
+    op.stroke = stroke;
+    return op;
+}
+
+// Rows from the top in the bitmap; y from the bottom in sprite coordinates.
+const std::uint8_t* pixel(const Bitmap& b, int x, int y) { return b.at(x, b.height - 1 - y); }
+
+TEST(SpriteRaster, ShapesCoverTheirInsideWithAntiAliasedPremultipliedEdges) {
+    SpriteDef s{"s", "test", 40, 40, {}};
+    s.ops.push_back(filled(RectOp{{10, 10}, {20, 10}, 0}, {1, 0, 0, 0.5f}));
+    s.ops.push_back(filled(CircleOp{{20, 30}, 6}, {0, 0, 1, 1}, 2));
+    s.ops.push_back(filled(ArcOp{{20, 20}, 16, 4, 80, 100}, {0, 1, 0, 1}));
+    FontLibrary fonts({});
+    std::string error;
+    const auto b = rasterize_sprite(s, Language::english, fonts, error);
+    ASSERT_TRUE(b) << error;
+    // Half-transparent red inside the rectangle, premultiplied; nothing outside.
+    EXPECT_EQ(pixel(*b, 15, 15)[0], 128);
+    EXPECT_EQ(pixel(*b, 15, 15)[3], 128);
+    EXPECT_EQ(pixel(*b, 5, 15)[3], 0);
+    EXPECT_EQ(pixel(*b, 15, 5)[3], 0);
+    // The ring: blue on its edge, clear in its middle.
+    EXPECT_EQ(pixel(*b, 25, 30)[2], 255);
+    EXPECT_EQ(pixel(*b, 20, 30)[3], 0);
+    // The arc: green at its middle angle (straight up), nothing at 45 degrees.
+    EXPECT_EQ(pixel(*b, 20, 36)[1], 255);
+    EXPECT_EQ(pixel(*b, 31, 31)[3], 0);
+
+    // An edge through the middle of a pixel covers half of it.
+    SpriteDef edge{"e", "test", 4, 4, {filled(RectOp{{0, 0}, {2.5f, 4}, 0}, {1, 1, 1, 1})}};
+    const auto e = rasterize_sprite(edge, Language::english, fonts, error);
+    ASSERT_TRUE(e) << error;
+    EXPECT_EQ(pixel(*e, 1, 1)[3], 255);
+    EXPECT_NEAR(pixel(*e, 2, 1)[3], 128, 1);
+    EXPECT_EQ(pixel(*e, 3, 1)[3], 0);
+}
+
+TEST(SpriteRaster, AMissingFontIsAnErrorNamingTheSpriteAndThePackage) {
+    TextOp t;
+    t.english = "GO";
+    t.arabic = "انطلق";
+    t.font = t.font_arabic = "sans";
+    t.size_box = {64, 32};
+    SpriteDef s{"go", "content/sprites/x.json", 64, 32, {filled(t, Color::white())}};
+    FontLibrary fonts({{"sans", "/nonexistent/Gone-Bold.ttf", "fonts-noto-core", ""}});
+    std::string error;
+    EXPECT_FALSE(rasterize_sprite(s, Language::arabic, fonts, error));
+    EXPECT_NE(error.find("content/sprites/x.json: sprite 'go'"), std::string::npos) << error;
+    EXPECT_NE(error.find("/nonexistent/Gone-Bold.ttf"), std::string::npos) << error;
+    EXPECT_NE(error.find("fonts-noto-core"), std::string::npos) << error;
+}
+
+TEST(SpriteAtlas, PicturesLandWhereTheirEntriesSay) {
+    const std::string font = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
+    if (!std::filesystem::exists(font)) GTEST_SKIP() << "fonts-noto-core is not installed";
+    SpriteLibrary lib;
+    lib.fonts = {{"sans", font, "fonts-noto-core", ""}};
+    TextOp t;
+    t.english = "HI";
+    t.arabic = "مرحبا";
+    t.font = t.font_arabic = "sans";
+    t.size = 20;
+    t.size_box = {60, 30};
+    lib.sprites.push_back({"red", "t", 30, 20, {filled(RectOp{{0, 0}, {30, 20}, 0}, Color::red())}});
+    lib.sprites.push_back({"word", "t", 60, 30, {filled(t, Color::white())}});
+    FontLibrary fonts(lib.fonts);
+    std::string error;
+    const auto atlas = build_atlas(lib, fonts, error, 128);
+    ASSERT_TRUE(atlas) << error;
+    EXPECT_EQ(atlas->entries.size(), 3u);
+    ASSERT_TRUE(atlas->find("word.ar"));
+    const AtlasEntry& red = *atlas->find("red");
+    const Bitmap& page = atlas->pages[std::size_t(red.rect.page)];
+    const std::uint8_t* mid = page.at(red.rect.x + 15, red.rect.y + 10);
+    EXPECT_EQ(mid[0], 255);
+    EXPECT_EQ(mid[3], 255);
+    EXPECT_EQ(page.at(red.rect.x - 1, red.rect.y)[3], 0) << "padding stays clear";
+    EXPECT_FLOAT_EQ(red.u0, float(red.rect.x) / 128);
+    EXPECT_FLOAT_EQ(red.v1, float(red.rect.y + 20) / 128);
+    EXPECT_GE(atlas->build_seconds, 0);
+}
+
+}  // namespace
+}  // namespace engine

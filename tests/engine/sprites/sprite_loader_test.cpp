@@ -1,0 +1,140 @@
+// Sprite definitions from content files: what they yield, and errors that name the file,
+// the sprite and the field.
+
+#include "engine/sprites/sprite_loader.h"
+#include "engine/ui/sprite_sizes.h"
+
+#include "tests/support/content_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace engine {
+namespace {
+
+constexpr const char* fonts_json = R"({
+  "fonts": {"sans": {"file": "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf", "package": "fonts-noto-core"}},
+  "labels": "sans"})";
+
+std::string sprites_file(const std::string& sprite) { return R"({"sprites": [)" + sprite + "]}"; }
+
+TEST(SpriteLoader, TextSpritesGiveAnEnglishAndAnArabicPictureShapesOne) {
+    test::ContentDir dir;
+    dir.write("fonts.json", fonts_json);
+    dir.write("a.json", sprites_file(R"(
+      {"name": "banner", "size": [200, 60], "ops": [
+         {"op": "rect", "rect": [0, 0, 200, 60], "radius": 12, "gradient": {"from": [0, 0], "to": [0, 60], "stops": ["#000000", [0.7, "#FF0000"], "#FFFFFF"]}},
+         {"op": "text", "en": "LATE", "ar": "متأخر", "font": "sans", "size": 40, "color": "#FFFFFF", "outline": 2}]},
+      {"name": "dial", "size": [100, 100], "ops": [
+         {"op": "arc", "center": [50, 50], "radius": 40, "width": 6, "from": 40, "to": 140, "color": "#FF0000"},
+         {"op": "ticks", "center": [50, 50], "inner": 30, "outer": 38, "width": 2, "from": 40, "to": 140, "count": 6, "color": "#FFFFFF"},
+         {"op": "polygon", "points": [[50, 50], [52, 90], [48, 90]], "color": "#FFAA00"},
+         {"op": "circle", "center": [50, 50], "radius": 8, "stroke": 2, "color": "#FFFFFF80"},
+         {"op": "text", "text": "8", "font": "sans", "size": 12, "rect": [40, 10, 20, 20], "color": "#FFFFFF"}]})"));
+    std::string error;
+    const SpriteLibrary lib = load_sprites(dir.path(), error);
+    ASSERT_EQ(lib.sprites.size(), 2u) << error;
+    EXPECT_EQ(lib.label_font, "sans");
+    std::vector<std::string> names;
+    for (const auto& p : lib.pictures()) names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"banner", "banner.ar", "dial"}));
+
+    const auto& stops = std::get<TextOp>(lib.find("banner")->ops[1].shape);
+    EXPECT_EQ(stops.arabic, "متأخر");
+    EXPECT_FLOAT_EQ(lib.find("banner")->ops[0].paint.stops[1].at, 0.7f);
+    EXPECT_FLOAT_EQ(lib.find("banner")->ops[0].paint.stops[2].at, 1.0f);
+
+    SpriteSizes sizes;
+    ASSERT_TRUE(fill_sprite_sizes(lib, sizes, error)) << error;
+    EXPECT_EQ(sizes.count(), 3u);
+    EXPECT_EQ(*sizes.find("banner.ar"), (Vec2{200, 60}));
+    EXPECT_EQ(*sizes.find("dial"), (Vec2{100, 100}));
+}
+
+TEST(SpriteLoader, ABrokenDefinitionNamesTheFileTheSpriteAndTheField) {
+    struct Case {
+        const char* what;
+        const char* sprite;
+        const char* want;  // besides the file and the sprite's name
+    };
+    const Case cases[] = {
+        {"unknown op", R"({"name": "s", "size": [8, 8], "ops": [{"op": "star", "color": "#FFFFFF"}]})", "ops[0].op: unknown op 'star'"},
+        {"missing size", R"({"name": "s", "ops": []})", "size: missing"},
+        {"size not positive", R"({"name": "s", "size": [0, 8], "ops": []})", "size: each side"},
+        {"bad colour", R"({"name": "s", "size": [8, 8], "ops": [{"op": "circle", "center": [4, 4], "radius": 2, "color": "#12"}]})",
+         "ops[0].color: bad colour '#12'"},
+        {"bad stop", R"({"name": "s", "size": [8, 8], "ops": [{"op": "rect", "rect": [0, 0, 8, 8], "gradient": {"from": [0, 0], "to": [0, 8], "stops": ["#FFF", "#000000"]}}]})",
+         "ops[0].gradient.stops[0]: bad colour"},
+        {"unknown font", R"({"name": "s", "size": [8, 8], "ops": [{"op": "text", "en": "A", "ar": "ب", "font": "comic", "size": 8, "color": "#FFFFFF"}]})",
+         "ops[0].font: unknown font 'comic'"},
+        {"half a bilingual text", R"({"name": "s", "size": [8, 8], "ops": [{"op": "text", "en": "A", "font": "sans", "size": 8, "color": "#FFFFFF"}]})",
+         "ops[0]: a bilingual text needs both"},
+        {"a point too few", R"({"name": "s", "size": [8, 8], "ops": [{"op": "polygon", "points": [[0, 0], [1, 1]], "color": "#FFFFFF"}]})",
+         "ops[0].points: a polygon needs at least three points"},
+    };
+    for (const Case& c : cases) {
+        test::ContentDir dir;
+        dir.write("fonts.json", fonts_json);
+        dir.write("broken.json", sprites_file(c.sprite));
+        std::string error;
+        EXPECT_TRUE(load_sprites(dir.path(), error).sprites.empty()) << c.what;
+        EXPECT_NE(error.find("broken.json"), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("sprite 's'"), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.want), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(SpriteLoader, TwoSpritesOfOneNameAndABrokenFontTableAreErrors) {
+    test::ContentDir dir;
+    dir.write("fonts.json", fonts_json);
+    const char* box = R"({"name": "box", "size": [8, 8], "ops": []})";
+    dir.write("a.json", sprites_file(box));
+    dir.write("b.json", sprites_file(box));
+    std::string error;
+    EXPECT_TRUE(load_sprites(dir.path(), error).sprites.empty());
+    EXPECT_NE(error.find("b.json: sprite 'box': defined twice"), std::string::npos) << error;
+
+    dir.write("fonts.json", R"({"fonts": {"sans": {"file": "x.ttf", "fallback": "arabic"}}, "labels": "sans"})");
+    error.clear();
+    EXPECT_TRUE(load_sprites(dir.path(), error).sprites.empty());
+    EXPECT_NE(error.find("fonts.json: fonts.sans.fallback: unknown font 'arabic'"), std::string::npos) << error;
+}
+
+// The game's own content: every sprite the race UI names exists, in both languages where
+// the language switch asks for it.
+TEST(SpriteContent, EverySpriteTheRaceUiNamesIsDefined) {
+    std::string error;
+    const SpriteLibrary lib = load_sprites(DRAGRACE_CONTENT_DIR "/sprites", error);
+    ASSERT_FALSE(lib.sprites.empty()) << error;
+    std::set<std::string> pictures;
+    for (const auto& p : lib.pictures()) pictures.insert(p.name);
+
+    std::set<std::string> named;
+    std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& j) {
+        if (j.is_object()) {
+            for (const auto& [key, v] : j.items()) {
+                if ((key == "sprite" || key.rfind("needle", 0) == 0 || key.find("_indicator") != std::string::npos) &&
+                    v.is_string() && !v.get<std::string>().empty() && v.get<std::string>().find('/') == std::string::npos)
+                    named.insert(v.get<std::string>());
+                if (key == "English_images" || key == "Arabic_images" || key == "imagesOfFinish")
+                    for (const auto& s : v) named.insert(s.get<std::string>());
+                collect(v);
+            }
+        } else if (j.is_array()) {
+            for (const auto& v : j) collect(v);
+        }
+    };
+    for (const char* file : {"/prefabs/ui/race_ui.json", "/prefabs/ui/finish_banner.json"}) {
+        std::ifstream in(std::string(DRAGRACE_CONTENT_DIR) + file);
+        collect(nlohmann::json::parse(in));
+    }
+    EXPECT_GT(named.size(), 40u);
+    for (const std::string& name : named) EXPECT_TRUE(pictures.contains(name)) << "no sprite picture '" << name << "'";
+}
+
+}  // namespace
+}  // namespace engine
