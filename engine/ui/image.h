@@ -40,7 +40,7 @@ public:
     static void describe(ClassBuilder<Image>& c) {
         c.field("sprite", &Image::sprite)
             .field("color", &Image::color)
-            .field("type", &Image::type)
+            .field("image_type", &Image::type)  // "type" names the class in a component entry
             .field("fill_method", &Image::fill_method)
             .field("fill_origin", &Image::fill_origin)
             .field("fill_clockwise", &Image::fill_clockwise)

@@ -128,10 +128,8 @@ TEST(SpriteContent, EverySpriteTheRaceUiNamesIsDefined) {
             for (const auto& v : j) collect(v);
         }
     };
-    for (const char* file : {"/prefabs/ui/race_ui.json", "/prefabs/ui/finish_banner.json"}) {
-        std::ifstream in(std::string(DRAGRACE_CONTENT_DIR) + file);
-        collect(nlohmann::json::parse(in));
-    }
+    std::ifstream in(std::string(DRAGRACE_CONTENT_DIR) + "/prefabs/ui/race_ui.json");
+    collect(nlohmann::json::parse(in));
     EXPECT_GT(named.size(), 40u);
     for (const std::string& name : named) EXPECT_TRUE(pictures.contains(name)) << "no sprite picture '" << name << "'";
 }

@@ -292,7 +292,7 @@ TEST(UiClasses, EveryClassIsRegisteredWithItsFields) {
         {"RectTransform", {"anchor_min", "anchor_max", "pivot", "size_delta"}},
         {"CanvasGroup", {"alpha", "interactable", "blocks_raycasts"}},
         {"Image",
-         {"sprite", "color", "type", "fill_method", "fill_origin", "fill_clockwise", "fill_amount", "raycast_target"}},
+         {"sprite", "color", "image_type", "fill_method", "fill_origin", "fill_clockwise", "fill_amount", "raycast_target"}},
         {"Text", {"text", "color", "font_size", "alignment"}},
         {"Button", {"interactable", "target_graphic", "on_click", "on_press", "on_release"}},
         {"ButtonKeys", {"keys"}},
