@@ -90,9 +90,10 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
     CLI::App cli{"dragrace: a drag-racing game"};
     cli.footer(
-        "Keys: Up, W or Space accelerate; Right, D or Left Shift shift up; Return starts the race;\n"
-        "Escape pauses or goes back; K saves a screenshot (Screenshot<N>.png in the data folder).\n"
-        "Mouse or touch press the on-screen buttons.");
+        "Keys: Up, W or Space accelerate; Right, D or Left Shift shift up, Left or A down; Return starts the race;\n"
+        "Escape pauses the race, Return resumes it; K saves a screenshot (Screenshot<N>.png in the data folder).\n"
+        "A game controller: A or the right trigger accelerates, the right shoulder or X shifts up, the left\n"
+        "shoulder down, Start pauses and resumes. Mouse or touch press the on-screen buttons.");
     cli.set_version_flag("--version", "dragrace " DRAGRACE_VERSION);
     Options options;
     auto* headless = cli.add_flag("--headless", options.headless, "run with no window on a simulated clock");

@@ -21,6 +21,43 @@ std::string key_name(SDL_Keycode key) {
     return {};
 }
 
+std::string pad_button_name(Uint8 button) {
+    static constexpr std::pair<Uint8, const char*> names[] = {
+        {SDL_CONTROLLER_BUTTON_A, "PadA"},
+        {SDL_CONTROLLER_BUTTON_B, "PadB"},
+        {SDL_CONTROLLER_BUTTON_X, "PadX"},
+        {SDL_CONTROLLER_BUTTON_Y, "PadY"},
+        {SDL_CONTROLLER_BUTTON_BACK, "PadBack"},
+        {SDL_CONTROLLER_BUTTON_START, "PadStart"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "PadLeftShoulder"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "PadRightShoulder"},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "PadUp"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "PadDown"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "PadLeft"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "PadRight"},
+    };
+    for (const auto& [code, name] : names)
+        if (code == button) return name;
+    return {};
+}
+
+namespace {
+
+void set_key(Input& input, const std::string& name, bool down, bool repeat = false) {
+    if (name.empty()) return;
+    if (down && !repeat) input.keys_down.push_back(name);
+    auto& held = input.keys_held;
+    const bool was_held = std::find(held.begin(), held.end(), name) != held.end();
+    if (down && !was_held) held.push_back(name);
+    if (!down) std::erase(held, name);
+}
+
+}  // namespace
+
+EventPump::~EventPump() {
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+}
+
 EventPump::Events EventPump::pump(Input& input, int width, int height) {
     Events events;
     SDL_Event event;
@@ -44,14 +81,31 @@ void EventPump::handle(const SDL_Event& event, Input& input, int width, int heig
                 events.quit = true;
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const std::string name = key_name(event.key.keysym.sym);
-            if (name.empty()) break;
-            const bool down = event.type == SDL_KEYDOWN;
-            if (down && !event.key.repeat) input.keys_down.push_back(name);
-            auto& held = input.keys_held;
-            if (down && std::find(held.begin(), held.end(), name) == held.end()) held.push_back(name);
-            if (!down) std::erase(held, name);
+        case SDL_KEYUP:
+            set_key(input, key_name(event.key.keysym.sym), event.type == SDL_KEYDOWN, event.key.repeat != 0);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) pads_.push_back(pad);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            std::erase_if(pads_, [&](SDL_GameController* pad) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != event.cdevice.which) return false;
+                SDL_GameControllerClose(pad);
+                return true;
+            });
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            set_key(input, pad_button_name(event.cbutton.button), event.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            const char* trigger = event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT    ? "PadLeftTrigger"
+                                  : event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? "PadRightTrigger"
+                                                                                         : nullptr;
+            if (!trigger) break;
+            const bool pulled = event.caxis.value > SDL_JOYSTICK_AXIS_MAX / 2;
+            const bool held = std::find(input.keys_held.begin(), input.keys_held.end(), trigger) != input.keys_held.end();
+            if (pulled != held) set_key(input, trigger, pulled);
             break;
         }
         case SDL_MOUSEMOTION:

@@ -14,7 +14,7 @@ namespace {
 // SDL's video subsystem, held by every open window.
 struct VideoRef {
     static bool acquire(std::string& error) {
-        if (count() == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (count() == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
             error = SDL_GetError();
             return false;
         }
@@ -22,7 +22,7 @@ struct VideoRef {
         return true;
     }
     static void release() {
-        if (--count() == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (--count() == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     }
     static int& count() {
         static int n = 0;

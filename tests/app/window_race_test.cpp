@@ -158,10 +158,12 @@ TEST_F(WindowRace, LevelOneShowsTheCountdownTheTachometerAndTheResultsInEnglishA
     EXPECT_GT(colours(countdown, {0, 0, 1024, 200}), 6);
     EXPECT_GT(colours(countdown, {0, 400, 1024, 576}), 6);
 
-    // The tachometer's needle is green inside the shift window and not outside it.
-    const Area meter = area_of(world, "Canvas/Meter");
+    // The tachometer's needle is green inside the shift window and not outside it. The dial
+    // without its top band, where the shift prompts come and go.
+    Area meter = area_of(world, "Canvas/Meter");
+    meter.y0 += (meter.y1 - meter.y0) / 5;
     const int inside = count(green_needle, meter, green), outside = count(needle_out, meter, green);
-    EXPECT_GT(inside - outside, 40) << "green pixels on the tachometer: " << inside << " inside the window, "
+    EXPECT_GT(inside - outside, 300) << "green pixels on the tachometer: " << inside << " inside the window, "
                                     << outside << " outside";
 
     // The level-complete panel covers its place on the screen.

@@ -191,3 +191,38 @@ TEST_F(Pump, ClosingOrResizingTheWindowIsReported) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(Pump, ControllerButtonsAndTriggersAreKeysByTheirPadNames) {
+    SDL_Event down{};
+    down.type = SDL_CONTROLLERBUTTONDOWN;
+    down.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    push(down);
+    SDL_Event trigger{};
+    trigger.type = SDL_CONTROLLERAXISMOTION;
+    trigger.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    trigger.caxis.value = 30000;
+    push(trigger);
+    trigger.caxis.value = 31000;  // further: still the one press
+    push(trigger);
+    pump();
+    EXPECT_EQ(input.keys_down, (std::vector<std::string>{"PadA", "PadRightTrigger"}));
+    EXPECT_EQ(input.keys_held, (std::vector<std::string>{"PadA", "PadRightTrigger"}));
+    input.end_frame();
+
+    SDL_Event up = down;
+    up.type = SDL_CONTROLLERBUTTONUP;
+    push(up);
+    trigger.caxis.value = 1000;  // let go past half way
+    push(trigger);
+    pump();
+    EXPECT_TRUE(input.keys_down.empty());
+    EXPECT_TRUE(input.keys_held.empty());
+    EXPECT_EQ(pad_button_name(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), "PadRightShoulder");
+    EXPECT_EQ(pad_button_name(SDL_CONTROLLER_BUTTON_MAX), "");
+}
+
+}  // namespace
+}  // namespace engine

@@ -47,6 +47,7 @@ TEST_F(RenderContent, AMeshDescriptionReadsIntoItsFields) {
 }
 
 struct BadField {
+    const char* name;
     const char* component;
     const char* expected;  // in the error, after the file and object
 };
@@ -63,12 +64,13 @@ TEST_P(BadDescriptions, FailToLoadNamingTheFileObjectAndField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Render, BadDescriptions,
-    testing::Values(BadField{R"({"type": "MeshRenderer", "shape": "blob"})", "MeshRenderer.shape: expected one of box, cylinder"},
-                    BadField{R"({"type": "MeshRenderer", "size": [1, 2]})", "MeshRenderer.size: "},
-                    BadField{R"({"type": "MeshRenderer", "colour": "#ffffff"})", "MeshRenderer.colour: unknown field"},
-                    BadField{R"({"type": "MeshRenderer", "pattern": "zebra"})", "MeshRenderer.pattern: expected one of none, road"},
-                    BadField{R"({"type": "Decal", "blend": "multiply"})", "Decal.blend: expected one of alpha, additive"},
-                    BadField{R"({"type": "MeshRenderer", "color": "red"})", "MeshRenderer.color: "}));
+    testing::Values(BadField{"UnknownShape", R"({"type": "MeshRenderer", "shape": "blob"})", "MeshRenderer.shape: expected one of box, cylinder"},
+                    BadField{"SizeOfTwo", R"({"type": "MeshRenderer", "size": [1, 2]})", "MeshRenderer.size: "},
+                    BadField{"MisspelledField", R"({"type": "MeshRenderer", "colour": "#ffffff"})", "MeshRenderer.colour: unknown field"},
+                    BadField{"UnknownPattern", R"({"type": "MeshRenderer", "pattern": "zebra"})", "MeshRenderer.pattern: expected one of none, road"},
+                    BadField{"UnknownBlend", R"({"type": "Decal", "blend": "multiply"})", "Decal.blend: expected one of alpha, additive"},
+                    BadField{"ColourByName", R"({"type": "MeshRenderer", "color": "red"})", "MeshRenderer.color: "}),
+    [](const testing::TestParamInfo<BadField>& bad) { return std::string(bad.param.name); });
 
 }  // namespace
 }  // namespace engine

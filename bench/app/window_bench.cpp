@@ -1,0 +1,101 @@
+// Level 1 in a real window on real time, driven by the perfect bot, from the start of the
+// process to the level-complete panel: frame cost (step, drawing and showing, without the
+// pacing sleep), frame rate, draw calls, time to the first shown frame and peak memory.
+//
+// Run it where a person would see the game, or under Xvfb with Mesa's software renderer:
+//   xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEO_X11_FORCE_EGL=1
+//     MESA_GLES_VERSION_OVERRIDE=3.0 build/default/bench/app/bench_window   (one line)
+
+#include "app/automation/bot.h"
+#include "app/runtime.h"
+#include "app/window_loop.h"
+#include "game/race/game_manager.h"
+#include "game/race_ui/ui_controller.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double ms(clock_type::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+template <class T>
+T percentile(std::vector<T> values, int p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * std::size_t(p) / 100)];
+}
+
+void WindowedLevel(benchmark::State& state) {
+    const auto data_dir = std::filesystem::temp_directory_path() / "dragrace-window-bench";
+    for (auto _ : state) {
+        std::filesystem::remove_all(data_dir);
+        app::RuntimeOptions options;
+        options.content_dir = DRAGRACE_CONTENT_DIR;
+        options.data_dir = data_dir;
+        options.seed = 1;
+        options.headless = false;
+        std::string error;
+        auto rt = app::Runtime::start(options, error);
+        if (!rt) return state.SkipWithError(error.c_str());
+        rt->world.screen().width = 1024;
+        rt->world.screen().height = 576;
+        auto window = app::WindowLoop::open(*rt, true, error);
+        if (!window) return state.SkipWithError(error.c_str());
+        game::GameManager::Car_Index = 0;
+        game::GameManager::Enemy_Index = 1;
+        if (!rt->load_first_scene("1", error)) return state.SkipWithError(error.c_str());
+        app::Bot bot;
+        bot.set_policy(*rt, app::Bot::Policy::Perfect);
+
+        std::vector<double> frame_ms, step_ms, draw_ms, present_ms;
+        std::vector<int> draw_calls, triangles;
+        double first_frame_ms = 0;
+        bool finished = false;
+        const auto racing = clock_type::now();
+        while (!finished && clock_type::now() - racing < std::chrono::seconds(90)) {
+            bot.before_frame(*rt);
+            window->frame();
+            const auto& f = window->last_frame();
+            if (first_frame_ms == 0) first_frame_ms = ms(clock_type::now() - app::process_start());
+            frame_ms.push_back(ms(f.step + f.draw + f.present));
+            step_ms.push_back(ms(f.step));
+            draw_ms.push_back(ms(f.draw));
+            present_ms.push_back(ms(f.present));
+            draw_calls.push_back(f.draw_calls);
+            triangles.push_back(f.triangles);
+            auto* ui = game::UIController::UC.get();
+            finished = ui && ui->Level_Complete && ui->Level_Complete->active_in_hierarchy();
+        }
+        const double seconds = ms(clock_type::now() - racing) / 1000;
+        if (!finished) return state.SkipWithError("the level did not reach its end panel in 90 s");
+
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["frames"] = double(frame_ms.size());
+        state.counters["frame_median_ms"] = percentile(frame_ms, 50);
+        state.counters["frame_p99_ms"] = percentile(frame_ms, 99);
+        state.counters["step_median_ms"] = percentile(step_ms, 50);
+        state.counters["draw_median_ms"] = percentile(draw_ms, 50);
+        state.counters["present_median_ms"] = percentile(present_ms, 50);
+        state.counters["fps_uncapped_median"] = 1000 / percentile(frame_ms, 50);
+        state.counters["fps_shown"] = double(frame_ms.size()) / seconds;
+        state.counters["draw_calls_median"] = percentile(draw_calls, 50);
+        state.counters["draw_calls_max"] = percentile(draw_calls, 100);
+        state.counters["triangles_median"] = percentile(triangles, 50);
+        state.counters["first_frame_ms"] = first_frame_ms;
+        state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
+    }
+    std::filesystem::remove_all(data_dir);
+}
+
+BENCHMARK(WindowedLevel)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
