@@ -158,6 +158,20 @@ TEST_F(WindowRace, LevelOneShowsTheCountdownTheTachometerAndTheResultsInEnglishA
     EXPECT_GT(colours(countdown, {0, 0, 1024, 200}), 6);
     EXPECT_GT(colours(countdown, {0, 400, 1024, 576}), 6);
 
+    // K drew the frame again at 4 times the screen, not an enlarged copy: somewhere a block
+    // of 4 x 4 pixels is not all one colour.
+    const Pixels big = shot("data/Screenshot1.png");
+    ASSERT_EQ(big.width, 4096);
+    ASSERT_EQ(big.height, 2304);
+    bool detail = false;
+    for (int by = 0; by < big.height / 4 && !detail; by += 7)
+        for (int bx = 0; bx < big.width / 4 && !detail; bx += 7)
+            for (int i = 1; i < 16 && !detail; ++i) {
+                const Rgb a = at(big, bx * 4, by * 4), b = at(big, bx * 4 + i % 4, by * 4 + i / 4);
+                detail = a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+    EXPECT_TRUE(detail) << "the 4x screenshot is the screen enlarged";
+
     // The tachometer's needle is green inside the shift window and not outside it. The dial
     // without its top band, where the shift prompts come and go.
     Area meter = area_of(world, "Canvas/Meter");
