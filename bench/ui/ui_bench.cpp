@@ -19,8 +19,7 @@ void AtlasBuild(benchmark::State& state) {
     }
     std::size_t pictures = 0, pages = 0;
     for (auto _ : state) {
-        engine::FontLibrary fonts(library.fonts);
-        auto atlas = engine::build_atlas(library, fonts, error);
+        auto atlas = engine::build_atlas(library, error);
         if (!atlas) {
             state.SkipWithError(error.c_str());
             return;

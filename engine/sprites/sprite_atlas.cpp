@@ -3,9 +3,11 @@
 #include "engine/sprites/sprite_raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 namespace engine {
 
@@ -45,18 +47,36 @@ std::vector<PackedRect> pack_shelves(const std::vector<std::pair<int, int>>& siz
     return out;
 }
 
-std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, FontLibrary& fonts, std::string& error,
-                                       int page_size) {
+std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string& error, int page_size) {
     const auto started = std::chrono::steady_clock::now();
     const auto pictures = library.pictures();
-    std::vector<Bitmap> painted;
+    // Pictures are painted on several threads; FreeType faces are not shared between
+    // threads, so each worker opens the fonts for itself.
+    std::vector<std::optional<Bitmap>> painted(pictures.size());
+    std::vector<std::string> errors(pictures.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto paint = [&] {
+        FontLibrary fonts(library.fonts);
+        for (std::size_t i; !failed && (i = next++) < pictures.size();) {
+            painted[i] = rasterize_sprite(*pictures[i].sprite, pictures[i].language, fonts, errors[i]);
+            if (!painted[i]) failed = true;
+        }
+    };
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned w = 1; w < workers; ++w) helpers.emplace_back(paint);
+        paint();
+    }
     std::vector<std::pair<int, int>> sizes;
-    painted.reserve(pictures.size());
-    for (const auto& p : pictures) {
-        auto bitmap = rasterize_sprite(*p.sprite, p.language, fonts, error);
-        if (!bitmap) return std::nullopt;
-        sizes.emplace_back(bitmap->width, bitmap->height);
-        painted.push_back(std::move(*bitmap));
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (!painted[i]) {
+            if (errors[i].empty()) continue;  // not reached after another picture failed
+            error = errors[i];
+            return std::nullopt;
+        }
+        sizes.emplace_back(painted[i]->width, painted[i]->height);
     }
     const auto rects = pack_shelves(sizes, page_size, 2, error);
     if (rects.empty() && !sizes.empty()) return std::nullopt;
@@ -71,7 +91,7 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, FontLibrary
         Bitmap& page = atlas.pages[std::size_t(r.page)];
         for (int row = 0; row < r.height; ++row)
             std::memcpy(&page.rgba[(std::size_t(r.y + row) * size + std::size_t(r.x)) * 4],
-                        painted[i].at(0, row), std::size_t(r.width) * 4);
+                        painted[i]->at(0, row), std::size_t(r.width) * 4);
         const float s = float(page_size);
         atlas.entries[pictures[i].name] = {r, float(r.x) / s, float(r.y) / s, float(r.x + r.width) / s,
                                            float(r.y + r.height) / s};

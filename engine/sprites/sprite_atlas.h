@@ -49,9 +49,9 @@ struct SpriteAtlas {
 
 inline constexpr int atlas_page_size = 2048;
 
-// Paints every picture of the library and packs them. Null, with the reason, on the first
-// sprite that fails (a font that cannot be opened names its file and package).
-[[nodiscard]] std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, FontLibrary& fonts,
-                                                     std::string& error, int page_size = atlas_page_size);
+// Paints every picture of the library (on several threads) and packs them. Null, with the
+// reason, when a sprite fails (a font that cannot be opened names its file and package).
+[[nodiscard]] std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string& error,
+                                                     int page_size = atlas_page_size);
 
 }  // namespace engine

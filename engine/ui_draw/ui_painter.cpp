@@ -148,7 +148,7 @@ struct UiPainter::State {
 
 std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, std::string& error) {
     auto state = std::make_unique<State>(library.fonts);
-    auto atlas = build_atlas(library, state->fonts, error);
+    auto atlas = build_atlas(library, error);
     if (!atlas) return nullptr;
     state->atlas = std::move(*atlas);
     log::info("UI atlas: {} pictures on {} page(s) of {} px, painted in {:.1f} ms", state->atlas.entries.size(),

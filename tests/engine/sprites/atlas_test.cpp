@@ -110,6 +110,23 @@ TEST(SpriteRaster, AMissingFontIsAnErrorNamingTheSpriteAndThePackage) {
     EXPECT_NE(error.find("fonts-noto-core"), std::string::npos) << error;
 }
 
+TEST(SpriteAtlas, OneSpriteThatCannotBePaintedFailsTheAtlasNamingIt) {
+    // Many plain sprites around the broken one: the painting threads stop and report it.
+    SpriteLibrary lib;
+    lib.fonts = {{"sans", "/nonexistent/Gone-Bold.ttf", "fonts-noto-core", ""}};
+    for (int i = 0; i < 40; ++i)
+        lib.sprites.push_back({"box" + std::to_string(i), "t", 16, 16, {filled(RectOp{{0, 0}, {16, 16}, 0}, Color::red())}});
+    TextOp t;
+    t.english = "GO";
+    t.font = t.font_arabic = "sans";
+    t.size_box = {64, 32};
+    lib.sprites.insert(lib.sprites.begin() + 20, SpriteDef{"go", "content/sprites/x.json", 64, 32, {filled(t, Color::white())}});
+    std::string error;
+    EXPECT_FALSE(build_atlas(lib, error, 256));
+    EXPECT_NE(error.find("sprite 'go'"), std::string::npos) << error;
+    EXPECT_NE(error.find("/nonexistent/Gone-Bold.ttf"), std::string::npos) << error;
+}
+
 TEST(SpriteAtlas, PicturesLandWhereTheirEntriesSay) {
     const std::string font = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
     if (!std::filesystem::exists(font)) GTEST_SKIP() << "fonts-noto-core is not installed";
@@ -123,9 +140,8 @@ TEST(SpriteAtlas, PicturesLandWhereTheirEntriesSay) {
     t.size_box = {60, 30};
     lib.sprites.push_back({"red", "t", 30, 20, {filled(RectOp{{0, 0}, {30, 20}, 0}, Color::red())}});
     lib.sprites.push_back({"word", "t", 60, 30, {filled(t, Color::white())}});
-    FontLibrary fonts(lib.fonts);
     std::string error;
-    const auto atlas = build_atlas(lib, fonts, error, 128);
+    const auto atlas = build_atlas(lib, error, 128);
     ASSERT_TRUE(atlas) << error;
     EXPECT_EQ(atlas->entries.size(), 3u);
     ASSERT_TRUE(atlas->find("word.ar"));
