@@ -17,6 +17,7 @@
 #include "engine/core/scheduler.h"
 #include "engine/core/value.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace engine {
@@ -66,9 +67,11 @@ protected:
     virtual void on_create() {}
     virtual void on_activate() {}
     virtual void on_start() {}
-    virtual void on_frame() {}
-    virtual void on_late_frame() {}
-    virtual void on_physics() {}
+    // The tick callbacks of a class that does not override them mark its component, and the
+    // world's tick walks pass it by from then on (a scene is mostly scenery).
+    virtual void on_frame() { idle_ |= idle_frame; }
+    virtual void on_late_frame() { idle_ |= idle_late_frame; }
+    virtual void on_physics() { idle_ |= idle_physics; }
     virtual void on_deactivate() {}
     virtual void on_destroy() {}
     virtual void on_trigger_enter(Collider& /*other*/) {}
@@ -89,6 +92,8 @@ private:
     bool start_queued_ = false;
     bool started_ = false;
     bool destroyed_ = false;  // destroy requested
+    enum : std::uint8_t { idle_frame = 1, idle_late_frame = 2, idle_physics = 4 };
+    std::uint8_t idle_ = 0;  // tick callbacks this class leaves empty
 };
 
 }  // namespace engine

@@ -27,7 +27,7 @@ void World::step(float real_seconds) {
         while (physics_accumulator_ >= Time::fixed_step - 1e-6f) {
             physics_accumulator_ -= Time::fixed_step;
             time_.in_physics_tick = true;
-            tick([](Component& c) { c.on_physics(); });
+            tick(Component::idle_physics, [](Component& c) { c.on_physics(); });
             time_.in_physics_tick = false;
             for (WorldSystem* s : systems_) s->physics_step(*this);
             time_.physics_time += Time::fixed_step;
@@ -36,10 +36,10 @@ void World::step(float real_seconds) {
         }
     }
     flush_starts();
-    tick([](Component& c) { c.on_frame(); });
+    tick(Component::idle_frame, [](Component& c) { c.on_frame(); });
     scheduler_.resume_timed();
     scheduler_.run_delayed_calls();
-    tick([](Component& c) { c.on_late_frame(); });
+    tick(Component::idle_late_frame, [](Component& c) { c.on_late_frame(); });
     for (WorldSystem* s : systems_) s->draw(*this);
     scheduler_.resume_end_of_frame();
     process_destroys();
@@ -57,12 +57,12 @@ void World::step(float real_seconds) {
 }
 
 template <class F>
-void World::tick(F&& call) {
+void World::tick(std::uint8_t idle_bit, F&& call) {
     // Components added during the tick wait for the next one.
     const std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component& c = *components_[i];
-        if (c.started_ && c.is_active_and_enabled()) call(c);
+        if (!(c.idle_ & idle_bit) && c.started_ && c.is_active_and_enabled()) call(c);
     }
 }
 

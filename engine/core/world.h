@@ -142,7 +142,7 @@ private:
     void set_component_enabled(Component& c, bool enabled);
     void flush_starts();
     template <class F>
-    void tick(F&& call);
+    void tick(std::uint8_t idle_bit, F&& call);
     void destroy_now(GameObject& object);
     void process_destroys();
 

@@ -35,6 +35,7 @@
 namespace engine {
 
 class Button;
+class ButtonKeys;
 class Canvas;
 class Image;
 class ScrollRect;
@@ -91,6 +92,7 @@ private:
     bool held_ = false;
     Pointer primary_;
     std::vector<Finger> fingers_;  // the other fingers down
+    std::vector<Ref<ButtonKeys>> key_held_;  // holding their buttons down
 };
 
 }  // namespace engine
