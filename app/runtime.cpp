@@ -102,13 +102,10 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
             return nullptr;
         }
     }
-    if (std::filesystem::exists(options.content_dir / sprite_folder)) {
-        rt->sprites = engine::load_sprites(options.content_dir / sprite_folder, error);
-        if (!error.empty() || !engine::fill_sprite_sizes(rt->sprites, rt->sprite_sizes, error)) {
-            error = "content " + options.content_dir.string() + ": " + error;
-            return nullptr;
-        }
-    }
+    // Headless runs read the sprite files only if a script asks for a picture's size.
+    rt->sprite_sizes.fill_on_first_use([rt = rt.get()](engine::SpriteSizes&, std::string& why) {
+        return rt->sprite_library(why) != nullptr;
+    });
     rt->world.set_service<engine::SpriteSizes>(&rt->sprite_sizes);
     rt->analytics = std::make_unique<sdk::Analytics>(rt->world, options.data_dir);
     auto list = engine::SceneManager::read_scene_list(*rt->loader, error);
@@ -127,6 +124,20 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
 Runtime::~Runtime() {
     // Objects may still point at the store and the scene manager: let them go first.
     world.destroy_scene_objects();
+}
+
+const engine::SpriteLibrary* Runtime::sprite_library(std::string& error) {
+    if (sprites_) return &*sprites_;
+    const auto dir = options.content_dir / sprite_folder;
+    engine::SpriteLibrary library;
+    if (std::filesystem::exists(dir)) {
+        library = engine::load_sprites(dir, error);
+        if (!error.empty() || !engine::fill_sprite_sizes(library, sprite_sizes, error)) {
+            error = "content " + options.content_dir.string() + ": " + error;
+            return nullptr;
+        }
+    }
+    return &sprites_.emplace(std::move(library));
 }
 
 bool Runtime::load_first_scene(const std::string& name, std::string& error) {

@@ -39,6 +39,9 @@ public:
 
     // Loads NAME, or the first scene of the list when empty.
     bool load_first_scene(const std::string& name, std::string& error);
+    // The sprite definitions (read once, on first use; a window paints them). Null, with the
+    // reason naming the file, when they cannot be read.
+    const engine::SpriteLibrary* sprite_library(std::string& error);
 
     engine::World world;
     // Systems and services joined to `world`; declared after it, so they go before it.
@@ -51,7 +54,6 @@ public:
     std::unique_ptr<engine::AudioDevice> audio;  // heard in a window, silent headless
     std::unique_ptr<sdk::Analytics> analytics;
     std::unique_ptr<engine::SceneManager> scenes;
-    engine::SpriteLibrary sprites;  // definitions only; a window paints them
     engine::SpriteSizes sprite_sizes;
     RuntimeOptions options;
     // Window mode only (unset headless): one frame on real time (events, step, drawing,
@@ -61,6 +63,7 @@ public:
 
 private:
     Runtime() = default;
+    std::optional<engine::SpriteLibrary> sprites_;
 };
 
 // Every class that scene files, bindings and scripts may name: engine, sdk, vehicle and game.

@@ -25,7 +25,9 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
         return nullptr;
     }
     const auto painting = clock::now();
-    auto painter = engine::UiPainter::create(runtime.sprites, error);
+    const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
+    if (!sprites) return nullptr;
+    auto painter = engine::UiPainter::create(*sprites, error);
     if (!painter) {
         error = "the UI cannot be drawn: " + error;
         return nullptr;
@@ -35,7 +37,7 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
         const auto* tween = o.get_component<sdk::PanelTween>();
         return tween ? tween->openness : 1.0f;
     });
-    engine::log::info("window: {} sprites painted in {} ms", runtime.sprites.sprites.size(),
+    engine::log::info("window: {} sprites painted in {} ms", sprites->sprites.size(),
                       std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - painting).count());
     return std::unique_ptr<WindowLoop>(
         new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painter)));

@@ -27,7 +27,7 @@ void World::step(float real_seconds) {
         while (physics_accumulator_ >= Time::fixed_step - 1e-6f) {
             physics_accumulator_ -= Time::fixed_step;
             time_.in_physics_tick = true;
-            tick(Component::idle_physics, [](Component& c) { c.on_physics(); });
+            tick(0, Component::idle_physics, [](Component& c) { c.on_physics(); });
             time_.in_physics_tick = false;
             for (WorldSystem* s : systems_) s->physics_step(*this);
             time_.physics_time += Time::fixed_step;
@@ -36,10 +36,10 @@ void World::step(float real_seconds) {
         }
     }
     flush_starts();
-    tick(Component::idle_frame, [](Component& c) { c.on_frame(); });
+    tick(1, Component::idle_frame, [](Component& c) { c.on_frame(); });
     scheduler_.resume_timed();
     scheduler_.run_delayed_calls();
-    tick(Component::idle_late_frame, [](Component& c) { c.on_late_frame(); });
+    tick(2, Component::idle_late_frame, [](Component& c) { c.on_late_frame(); });
     for (WorldSystem* s : systems_) s->draw(*this);
     scheduler_.resume_end_of_frame();
     process_destroys();
@@ -57,13 +57,18 @@ void World::step(float real_seconds) {
 }
 
 template <class F>
-void World::tick(std::uint8_t idle_bit, F&& call) {
-    // Components added during the tick wait for the next one.
-    const std::size_t count = components_.size();
+void World::tick(std::size_t list, std::uint8_t idle_bit, F&& call) {
+    std::vector<Component*>& tickers = tickers_[list];
+    // Components added during the tick wait for the next one; the list may grow meanwhile.
+    const std::size_t count = tickers.size();
+    bool found_idle = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Component& c = *components_[i];
-        if (!(c.idle_ & idle_bit) && c.started_ && c.is_active_and_enabled()) call(c);
+        Component& c = *tickers[i];
+        if (!c.started_ || !c.is_active_and_enabled()) continue;
+        call(c);
+        found_idle = found_idle || (c.idle_ & idle_bit);
     }
+    if (found_idle) std::erase_if(tickers, [idle_bit](const Component* c) { return c->idle_ & idle_bit; });
 }
 
 void World::flush_starts() {
@@ -114,7 +119,10 @@ void World::adopt(std::vector<std::unique_ptr<GameObject>> objects, const std::v
 
 void World::register_tree(GameObject& object) {
     object.live_ = true;
-    for (auto& c : object.components_) components_.push_back(c.get());
+    for (auto& c : object.components_) {
+        components_.push_back(c.get());
+        for (auto& tickers : tickers_) tickers.push_back(c.get());
+    }
     for (GameObject* child : object.children_) register_tree(*child);
 }
 
@@ -161,6 +169,7 @@ void World::deactivate_component(Component& c) {
 
 void World::component_added(Component& c) {
     components_.push_back(&c);
+    for (auto& tickers : tickers_) tickers.push_back(&c);
     GameObject& o = c.game_object();
     if (!o.active_in_hierarchy_) return;
     c.created_ = true;
@@ -279,7 +288,9 @@ void World::process_destroys() {
     if (!freed_any) return;
 
     std::erase_if(start_queue_, [](Component* c) { return c->destroyed_ || !c->object_->live_; });
-    std::erase_if(components_, [](Component* c) { return c->destroyed_ || !c->object_->live_; });
+    const auto gone = [](const Component* c) { return c->destroyed_ || !c->object_->live_; };
+    std::erase_if(components_, gone);
+    for (auto& tickers : tickers_) std::erase_if(tickers, gone);
     for (auto& o : objects_) {
         if (!o->live_) continue;
         std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });

@@ -15,6 +15,7 @@
 #include "engine/core/scheduler.h"
 #include "engine/core/time.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -142,7 +143,7 @@ private:
     void set_component_enabled(Component& c, bool enabled);
     void flush_starts();
     template <class F>
-    void tick(std::uint8_t idle_bit, F&& call);
+    void tick(std::size_t list, std::uint8_t idle_bit, F&& call);
     void destroy_now(GameObject& object);
     void process_destroys();
 
@@ -159,6 +160,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // tick order = order of arrival
+    // For each tick callback (physics, frame, late frame), the components not yet known to
+    // leave it empty, in order of arrival: the walks visit only these.
+    std::array<std::vector<Component*>, 3> tickers_;
     std::vector<Component*> start_queue_;
     struct TimedDestroy {
         Ref<GameObject> object;

@@ -70,7 +70,7 @@ bool Image::set_native_size() {
         log::error("{}: set_native_size needs a RectTransform on the object", path_of(game_object()));
         return false;
     }
-    const auto* sizes = world().service<SpriteSizes>();
+    auto* sizes = world().service<SpriteSizes>();
     const auto pixels = sizes ? sizes->find(sprite) : std::nullopt;
     if (!pixels) {
         log::error("{}: no size known for sprite '{}'", path_of(game_object()), sprite);

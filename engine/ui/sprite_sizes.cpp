@@ -1,6 +1,9 @@
 #include "engine/ui/sprite_sizes.h"
 
+#include "engine/log/log.h"
+
 #include <cmath>
+#include <utility>
 #include <fmt/format.h>
 
 namespace engine {
@@ -18,7 +21,11 @@ bool SpriteSizes::add(std::string name, Vec2 pixels, std::string& error) {
     return true;
 }
 
-std::optional<Vec2> SpriteSizes::find(std::string_view name) const {
+std::optional<Vec2> SpriteSizes::find(std::string_view name) {
+    if (Filler filler = std::exchange(filler_, nullptr)) {
+        std::string error;
+        if (!filler(*this, error)) log::error("sprite sizes: {}", error);
+    }
     const auto it = sizes_.find(name);
     if (it == sizes_.end()) return std::nullopt;
     return it->second;

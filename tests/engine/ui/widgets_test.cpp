@@ -86,6 +86,29 @@ TEST(ImageFill, FilledPartStartsAtTheOrigin) {
     }
 }
 
+TEST(ImageNativeSize, SizesCanBeFilledOnTheFirstQuestionOnly) {
+    engine::SpriteSizes sizes;
+    int calls = 0;
+    sizes.fill_on_first_use([&](engine::SpriteSizes& s, std::string& error) {
+        ++calls;
+        return s.add("dial", {300, 300}, error);
+    });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(sizes.find("dial"), (Vec2{300, 300}));
+    EXPECT_FALSE(sizes.find("needle"));
+    EXPECT_EQ(calls, 1);
+
+    engine::SpriteSizes broken;
+    broken.fill_on_first_use([](engine::SpriteSizes&, std::string& error) {
+        error = "sprites/hud.json: sprite 'x': size: missing";
+        return false;
+    });
+    test::ErrorLog log;
+    EXPECT_FALSE(broken.find("x"));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("sprites/hud.json"), std::string::npos) << log.lines[0];
+}
+
 TEST(ImageNativeSize, ComesFromTheSpriteSizes) {
     test::UiWorld ui;
     engine::SpriteSizes sizes;
