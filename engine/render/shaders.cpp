@@ -178,9 +178,9 @@ void main() {
     vec3 lit = albedo.rgb * (ambient + u_sun_color * ndl);
     if (u_gloss > 0.0) {
         vec3 h = normalize(u_sun_dir + v);
-        float spec = pow(max(dot(n, h), 0.0), mix(12.0, 120.0, u_gloss)) * u_gloss * step(0.0, ndl);
+        float highlight = pow(max(dot(n, h), 0.0), mix(12.0, 120.0, u_gloss)) * u_gloss * step(0.0, ndl);
         float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-        lit = mix(lit, sky(reflect(-v, n)), u_gloss * (0.08 + 0.5 * fresnel)) + u_sun_color * spec;
+        lit = mix(lit, sky(reflect(-v, n)), u_gloss * (0.08 + 0.5 * fresnel)) + u_sun_color * highlight;
     }
     vec3 c = mix(lit, albedo.rgb, u_emission);
     frag = vec4(mix(c, u_fog_color, fog), albedo.a);
