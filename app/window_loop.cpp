@@ -78,7 +78,7 @@ void WindowLoop::frame() {
     world.step(clock_.tick());
     const auto stepped = clock::now();
     window_->clear(letterbox);
-    draw(window_->width(), window_->height());
+    const DrawCounts counts = draw(window_->width(), window_->height());
     capture_failures_.clear();
     if (capture_.pending()) capture_failures_ = capture_.write([this](int multiplier) { return draw_at(multiplier); });
     const auto drawn = clock::now();
@@ -87,6 +87,8 @@ void WindowLoop::frame() {
     stats_.step = stepped - started;
     stats_.draw = drawn - stepped;
     stats_.present = presented - drawn;
+    stats_.draw_calls = counts.draw_calls;
+    stats_.triangles = counts.triangles;
     if (!shown_) {
         shown_ = true;
         engine::log::info("window: first frame shown {} ms after the start",
@@ -95,11 +97,10 @@ void WindowLoop::frame() {
     std::this_thread::sleep_until(started + shortest_frame);
 }
 
-void WindowLoop::draw(int width, int height) {
+WindowLoop::DrawCounts WindowLoop::draw(int width, int height) {
     renderer_->draw(rt_.world, width, height);
     painter_->draw(rt_.world, width, height);
-    stats_.draw_calls = renderer_->stats().draw_calls + painter_->draw_calls();
-    stats_.triangles = renderer_->stats().triangles;
+    return {renderer_->stats().draw_calls + painter_->draw_calls(), renderer_->stats().triangles};
 }
 
 engine::Pixels WindowLoop::draw_at(int multiplier) {
@@ -121,9 +122,7 @@ engine::Pixels WindowLoop::draw_at(int multiplier) {
     screen.width = width * multiplier;
     screen.height = height * multiplier;
     capture_target_->clear(letterbox);
-    const FrameStats frame_stats = stats_;
     draw(screen.width, screen.height);
-    stats_ = frame_stats;
     screen = kept;
     engine::Pixels picture = capture_target_->read_pixels();
     engine::RenderTarget::unbind();

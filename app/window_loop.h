@@ -48,8 +48,12 @@ public:
 private:
     WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window, std::unique_ptr<engine::Renderer> renderer,
                std::unique_ptr<engine::UiPainter> painter);
+    struct DrawCounts {
+        int draw_calls = 0;
+        int triangles = 0;
+    };
     // The frame at `width` x `height` into the bound framebuffer.
-    void draw(int width, int height);
+    DrawCounts draw(int width, int height);
     // The frame drawn again at `multiplier` times the screen size, for a screenshot.
     engine::Pixels draw_at(int multiplier);
 

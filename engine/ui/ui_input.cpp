@@ -127,12 +127,13 @@ void UiInput::route_touches(const Input& input) {
 }
 
 void UiInput::route_keys(const Input& input) {
+    const auto held = [&](const ButtonKeys& keys) {
+        return std::any_of(keys.keys.begin(), keys.keys.end(), [&](const std::string& k) { return input.key_held(k); });
+    };
     // Released keys let go of the buttons they hold.
     std::erase_if(key_held_, [&](const Ref<ButtonKeys>& keys) {
         if (!keys) return true;
-        const bool held = std::any_of(keys->keys.begin(), keys->keys.end(),
-                                      [&](const std::string& k) { return input.key_held(k); });
-        if (held && keys->is_active_and_enabled()) return false;
+        if (held(*keys) && keys->is_active_and_enabled()) return false;
         keys->set_holding(false);
         if (Button* button = keys->game_object().get_component<Button>()) button->release_over();
         return true;
@@ -142,9 +143,7 @@ void UiInput::route_keys(const Input& input) {
     for (ButtonKeys* keys : world_.find_all<ButtonKeys>()) {
         Button* button = keys->game_object().get_component<Button>();
         if (!button || keys->holding()) continue;
-        const bool held = std::any_of(keys->keys.begin(), keys->keys.end(),
-                                      [&](const std::string& k) { return input.key_held(k); });
-        if (held && button->press()) {
+        if (held(*keys) && button->press()) {
             keys->set_holding(true);
             key_held_.push_back(keys);
         }
