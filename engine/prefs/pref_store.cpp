@@ -53,18 +53,25 @@ SqlStatus save(StoreState& state, const PrefEntry& entry) {
     return status;
 }
 
-// Keys that failed before get another chance whenever a write gets through.
-void retry_pending(StoreState& state) {
-    for (auto it = state.pending.begin(); it != state.pending.end();) {
-        // Every pending key has an entry: write() records the value before it marks the key.
-        const PrefEntry& entry = state.entries.find(*it)->second;
-        if (!save(state, entry).ok()) {
-            ++it;
-            continue;
-        }
-        log::info("prefs: saved \"{}\" to {} after an earlier failure", *it, describe(state));
-        it = state.pending.erase(it);
+// Saves every pending key in one transaction: keys written together (a Batch, or writes that
+// failed and wait together) reach the file together or not at all.
+SqlStatus save_all(StoreState& state) {
+    if (state.pending.size() == 1) return save(state, state.entries.find(*state.pending.begin())->second);
+    sqlite3* db = state.db.get();
+    SqlStatus status = prefs_detail::exec(db, "BEGIN IMMEDIATE");
+    // Every pending key has an entry: write() records the value before it marks the key.
+    for (auto it = state.pending.begin(); status.ok() && it != state.pending.end(); ++it) {
+        status = save(state, state.entries.find(*it)->second);
     }
+    if (status.ok()) status = prefs_detail::exec(db, "COMMIT");
+    if (!status.ok() && !sqlite3_get_autocommit(db)) prefs_detail::exec(db, "ROLLBACK");
+    return status;
+}
+
+std::string key_list(const StoreState& state) {
+    std::string list;
+    for (const std::string& key : state.pending) list += (list.empty() ? "\"" : ", \"") + key + "\"";
+    return list;
 }
 
 }  // namespace
@@ -73,7 +80,8 @@ PrefStore::PrefStore(std::unique_ptr<prefs_detail::StoreState> state) : state_(s
 
 PrefStore::~PrefStore() {
     if (!state_ || state_->pending.empty()) return;
-    retry_pending(*state_);
+    state_->open_batches = 0;
+    save_pending();
     for (const std::string& key : state_->pending) {
         log::error("prefs: closing {} without having saved \"{}\"", describe(*state_), key);
     }
@@ -145,15 +153,29 @@ void PrefStore::write(PrefEntry entry) {
     // The new value takes effect for reads at once, saved or not.
     std::string map_key = entry.key;
     const auto it = state.entries.insert_or_assign(std::move(map_key), std::move(entry)).first;
-    const std::string& key = it->first;
-    const SqlStatus status = save(state, it->second);
+    state.pending.insert(it->first);
+    if (state.open_batches == 0) save_pending();
+}
+
+void PrefStore::save_pending() {
+    StoreState& state = *state_;
+    if (state.pending.empty()) return;
+    const std::string keys = key_list(state);
+    const SqlStatus status = save_all(state);
     if (!status.ok()) {
-        state.pending.insert(key);
-        log::error("prefs: could not save \"{}\" to {}: {}", key, describe(state), status.message);
+        log::error("prefs: could not save {} to {}: {}", keys, describe(state), status.message);
+        state.failed = true;
         return;
     }
-    state.pending.erase(key);
-    if (!state.pending.empty()) retry_pending(state);
+    if (state.failed) log::info("prefs: saved {} to {} after an earlier failure", keys, describe(state));
+    state.failed = false;
+    state.pending.clear();
+}
+
+PrefStore::Batch::Batch(PrefStore& store) : store_(store) { ++store_.state_->open_batches; }
+
+PrefStore::Batch::~Batch() {
+    if (--store_.state_->open_batches == 0) store_.save_pending();
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 // - A write that cannot be saved (disk full, a medium gone read-only, an I/O error) logs
 //   an error naming the key and the reason. The value still takes effect for later reads, and the
 //   key stays pending: every later write, and closing the store, tries to save it again.
+// - Writes made while a Batch is open reach the file together, in one SQLite transaction, when
+//   the outermost Batch closes: after a crash the file holds all of them or none.
 // - Reads come from an in-memory copy loaded at open: no SQL on the read path.
 // - Keys are case-sensitive byte strings and may contain spaces ("3 race_Time").
 // - Not thread-safe: used from the main thread only. While open, the store holds an exclusive lock
@@ -69,6 +71,20 @@ public:
     bool get_bool(std::string_view key, bool default_value) const;
     void set_bool(std::string_view key, bool value);  // stores 1 or 0
 
+    // Groups the writes of one event (a win, a purchase) so that they are saved together or not at
+    // all. Reads see each new value at once; nothing reaches the file before the outermost Batch
+    // closes. A batch that cannot be saved leaves all its keys pending, to be saved together later.
+    class Batch {
+    public:
+        explicit Batch(PrefStore& store);
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch();
+
+    private:
+        PrefStore& store_;
+    };
+
     bool has_key(std::string_view key) const;
     std::vector<PrefEntry> entries() const;  // sorted by key (byte order), for diagnostics
     const std::filesystem::path& file() const;
@@ -79,6 +95,7 @@ private:
     explicit PrefStore(std::unique_ptr<prefs_detail::StoreState> state);
     const PrefEntry* find(std::string_view key, PrefType type) const;
     void write(PrefEntry entry);
+    void save_pending();
 
     std::unique_ptr<prefs_detail::StoreState> state_;
 };

@@ -39,6 +39,8 @@ struct StoreState {
     std::map<std::string, PrefEntry, std::less<>> entries;
     std::set<std::string, std::less<>> pending;  // keys whose latest value is not in the file yet
     Statement upsert;
+    int open_batches = 0;  // writes wait in `pending` while a Batch is open
+    bool failed = false;   // the last save failed; the next success is logged
 };
 
 }  // namespace engine::prefs_detail

@@ -4,7 +4,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/screen_capture.h"
 #include "engine/prefs/pref_store.h"
-#include "game/race/pref_keys.h"
+#include "game/progress/pref_keys.h"
 
 namespace game {
 

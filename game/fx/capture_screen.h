@@ -4,7 +4,7 @@
 // still advances, so every press is accounted for; the log says the picture was not taken.
 
 #include "engine/core/component.h"
-#include "game/race/progress.h"
+#include "game/progress/progress.h"
 
 #include <optional>
 

@@ -14,7 +14,7 @@
 #include "engine/core/routine.h"
 #include "engine/math/vec.h"
 #include "engine/ui/text.h"
-#include "game/race/progress.h"
+#include "game/progress/progress.h"
 #include "game/race/racer_values.h"
 
 #include <string>

@@ -9,7 +9,7 @@
 #include "game/race/car_inputs_custom.h"
 #include "game/race/custom_follow_ai.h"
 #include "game/race/game_manager.h"
-#include "game/race/progress.h"
+#include "game/progress/progress.h"
 #include "game/race_ui/ui_controller.h"
 #include "vehicle/ai/follow_driver.h"
 

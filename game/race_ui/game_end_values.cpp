@@ -5,7 +5,7 @@
 #include "engine/math/number_format.h"
 #include "engine/scene/scene_manager.h"
 #include "game/race/game_manager.h"
-#include "game/race/progress.h"
+#include "game/progress/progress.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include "engine/scene/scene_manager.h"
 #include "game/frontend/main_menu_controller.h"
 #include "game/race/game_manager.h"
-#include "game/race/progress.h"
+#include "game/progress/progress.h"
 #include "game/race/trigger_system.h"
 #include "sdk/analytics/analytics.h"
 #include "sdk/tween/panel_tween.h"

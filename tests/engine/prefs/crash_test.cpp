@@ -147,5 +147,60 @@ TEST(PrefStoreCrash, AKilledWriterLosesNoReturnedWriteAndLeavesNoDamage) {
     for (const std::string& name : dir.listing()) EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
 }
 
+// A purchase in each step: the coins go down and a car goes in, in one batch.
+[[noreturn]] void run_batch_writer(const std::filesystem::path& file, int report_fd) {
+    auto opened = PrefStore::open(file);
+    if (!opened) _exit(2);
+    PrefStore& prefs = *opened.store;
+    for (int n = prefs.get_int(counter_key, 0) + 1;; ++n) {
+        {
+            PrefStore::Batch purchase(prefs);
+            prefs.set_int("CoinsGame", 1000000 - n);
+            prefs.set_string(text_key, text_for(n));
+            prefs.set_int(counter_key, n);
+        }
+        const Report report{0, n};
+        if (write(report_fd, &report, sizeof report) != sizeof report) _exit(3);
+    }
+}
+
+TEST(PrefStoreCrash, AKilledBatchLeavesAllItsKeysOrNone) {
+    TempDir dir;
+    const auto file = dir / "prefs.sqlite";
+    std::mt19937 random(20261224u);
+    std::uniform_int_distribution<int> delay_us(0, 40000);
+    std::array<int, 3> last{0, 0, 0};
+    int rounds_with_writes = 0;
+    for (int round = 0; round < 40; ++round) {
+        int pipe_fds[2];
+        ASSERT_EQ(pipe(pipe_fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipe_fds[0]);
+            run_batch_writer(file, pipe_fds[1]);
+        }
+        close(pipe_fds[1]);
+        const int before = last[0];
+        collect(pipe_fds[0], last, std::chrono::steady_clock::now() + std::chrono::microseconds(delay_us(random)));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        collect(pipe_fds[0], last, std::nullopt);
+        close(pipe_fds[0]);
+        if (last[0] != before) ++rounds_with_writes;
+
+        auto opened = PrefStore::open(file);
+        ASSERT_TRUE(opened) << "round " << round << ": " << opened.error;
+        const PrefStore& prefs = *opened.store;
+        const int step = prefs.get_int(counter_key, 0);
+        EXPECT_GE(step, last[0]) << "round " << round << ": a returned batch was lost";
+        EXPECT_EQ(prefs.get_int("CoinsGame", 1000000), 1000000 - step) << "round " << round;
+        EXPECT_EQ(prefs.get_string(text_key, text_for(0)), text_for(step)) << "round " << round;
+        if (testing::Test::HasFailure()) return;
+    }
+    EXPECT_GE(rounds_with_writes, 10) << "too few rounds got as far as writing to test anything";
+}
+
 }  // namespace
 }  // namespace engine

@@ -167,5 +167,32 @@ TEST(PrefStoreFile, ClosingLeavesOnlyTheDatabaseFile) {
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"prefs.sqlite"});
 }
 
+TEST(PrefStoreFile, ABatchIsSavedWhenItsOutermostScopeCloses) {
+    TempDir dir;
+    const auto file = dir / "prefs.sqlite";
+    {
+        auto opened = PrefStore::open(file);
+        ASSERT_TRUE(opened) << opened.error;
+        PrefStore& prefs = *opened.store;
+        prefs.set_int("CoinsGame", 800);
+        {
+            PrefStore::Batch purchase(prefs);
+            prefs.set_int("CoinsGame", 300);
+            {
+                PrefStore::Batch inner(prefs);
+                prefs.set_string("carSaved", "06");
+            }
+            EXPECT_EQ(prefs.pending_count(), 2u) << "an inner batch saves nothing on its own";
+            EXPECT_EQ(prefs.get_int("CoinsGame", 0), 300) << "reads see a batch's writes at once";
+            EXPECT_EQ(prefs.get_string("carSaved", "0"), "06");
+        }
+        EXPECT_EQ(prefs.pending_count(), 0u);
+    }
+    auto reopened = PrefStore::open(file);
+    ASSERT_TRUE(reopened) << reopened.error;
+    EXPECT_EQ(reopened.store->get_int("CoinsGame", 0), 300);
+    EXPECT_EQ(reopened.store->get_string("carSaved", "0"), "06");
+}
+
 }  // namespace
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/platform/screen_capture.h"
-#include "game/race/pref_keys.h"
+#include "game/progress/pref_keys.h"
 
 #include <gtest/gtest.h>
 

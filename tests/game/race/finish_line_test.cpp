@@ -4,7 +4,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/image.h"
 #include "game/race/ai_controller.h"
-#include "game/race/pref_keys.h"
+#include "game/progress/pref_keys.h"
 
 #include <gtest/gtest.h>
 

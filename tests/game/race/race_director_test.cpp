@@ -7,7 +7,7 @@
 #include "game/race/ai_controller.h"
 #include "game/race/car_inputs_custom.h"
 #include "game/race/gas_motor.h"
-#include "game/race/pref_keys.h"
+#include "game/progress/pref_keys.h"
 #include "sdk/analytics/analytics.h"
 #include "sdk/effects/image_effects.h"
 #include "tests/support/error_log.h"

@@ -1,7 +1,7 @@
 #include "tests/game/race/race_level.h"
 
 #include "engine/ui/image.h"
-#include "game/race/pref_keys.h"
+#include "game/progress/pref_keys.h"
 
 #include <gtest/gtest.h>
 

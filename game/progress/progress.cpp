@@ -1,7 +1,7 @@
-#include "game/race/progress.h"
+#include "game/progress/progress.h"
 
 #include "engine/log/log.h"
-#include "game/race/pref_keys.h"
+#include "game/progress/pref_keys.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,6 +33,7 @@ void complete_level(engine::PrefStore& prefs, std::string_view active_scene_name
     }
     if (*level != unlocked || unlocked > 9) return;
     engine::log::info("And the Value is = {}", *level);
+    engine::PrefStore::Batch unlock(prefs);
     prefs.set_int(keys::LevelsUnlocked, *level + 1);
     prefs.set_int(keys::Player_Position, prefs.get_int(keys::Player_Position, 0) + 1);
     prefs.set_int(keys::Cars, prefs.get_int(keys::Cars, 1) + 1);
@@ -49,6 +50,7 @@ bool buy_car(engine::PrefStore& prefs, int car_index, int price) {
         engine::log::error("buy_car: car index {} is not a single digit; nothing bought", car_index);
         return false;
     }
+    engine::PrefStore::Batch purchase(prefs);
     prefs.set_int(keys::CoinsGame, prefs.get_int(keys::CoinsGame, 0) - price);
     prefs.set_string(keys::carSaved, prefs.get_string(keys::carSaved, "0") + std::to_string(car_index));
     return true;

@@ -13,14 +13,14 @@ namespace game {
 inline constexpr int coins_to_win = 200;
 
 // Level completion: when the active scene is the highest unlocked level and that is at most 9,
-// unlocks the next level and adds one ladder place and one car. Replaying an earlier level, or
+// unlocks the next level and adds one ladder place and one car, saved together. Replaying an earlier level, or
 // finishing level 10, changes nothing; so does a scene whose name is not a level number.
 void complete_level(engine::PrefStore& prefs, std::string_view active_scene_name);
 
 // A won level pays `coins` only when its scene shows a coins label.
 void pay_win_coins(engine::PrefStore& prefs, bool has_coins_label, int coins = coins_to_win);
 
-// Takes the price off the coins and appends the car's digit to "carSaved". Car indices are single
+// Takes the price off the coins and appends the car's digit to "carSaved", saved together. Car indices are single
 // digits; any other index is refused with an error line and changes nothing (returns false).
 bool buy_car(engine::PrefStore& prefs, int car_index, int price);
 

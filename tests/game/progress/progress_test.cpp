@@ -1,7 +1,7 @@
-#include "game/race/progress.h"
+#include "game/progress/progress.h"
 
 #include "engine/log/log.h"
-#include "game/race/pref_keys.h"
+#include "game/progress/pref_keys.h"
 
 #include <gtest/gtest.h>
 
