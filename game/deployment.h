@@ -1,0 +1,16 @@
+#pragma once
+// Settings that belong to a deployment rather than to the game: the addresses of the store and
+// privacy pages. The app reads them from the settings file and the command line and offers them
+// to the scripts as a world service.
+
+#include <string>
+
+namespace game {
+
+struct Deployment {
+    std::string rate_page;       // the store's details page of this game
+    std::string developer_page;  // the store's page of all the developer's games
+    std::string privacy_page;    // the privacy policy
+};
+
+}  // namespace game
