@@ -33,6 +33,9 @@ public:
 
     void track_event(std::string_view category, std::string_view action, std::string_view label);
     void custom_event(std::string_view name);
+    // An event of another outgoing channel (ads, say) kept in the same list and file; `fields`
+    // follow the kind.
+    void record(std::string_view kind, engine::Value::Object fields);
 
     // Every event sent through this object, oldest first, as written to the file.
     const std::vector<engine::Value>& events() const { return events_; }
