@@ -8,6 +8,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/sprites/sprite_loader.h"
 #include "engine/ui/image.h"
+#include "game/frontend/activate_car.h"
 #include "game/frontend/car_selection.h"
 #include "game/frontend/main_menu_controller.h"
 #include "game/frontend/new_leader_board.h"
@@ -237,6 +238,11 @@ TEST_F(MenuScene, EveryPictureWithWordsHasItsArabicPair) {
         EXPECT_TRUE(!has_words || switched.contains(image)) << "'" << image->sprite << "' has words but stays English";
     }
     EXPECT_GT(images, 80);
+    // The chosen car's picture on the loading overlay: one per car.
+    const auto* picture = find<game::Activate_Car>();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->Car_Sprites.size(), std::size_t(car_count));
+    for (const std::string& s : picture->Car_Sprites) EXPECT_TRUE(pictures.contains(s)) << s;
     // The garage's own faces are pictures without words: it sets them whatever the language.
     for (const std::string& face : {garage->selectCar, garage->unlockCar}) {
         EXPECT_TRUE(pictures.contains(face)) << face;
