@@ -7,7 +7,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/sprites/sprite_loader.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "game/frontend/activate_car.h"
 #include "game/frontend/car_selection.h"
 #include "game/frontend/main_menu_controller.h"
@@ -247,6 +249,47 @@ TEST_F(MenuScene, EveryPictureWithWordsHasItsArabicPair) {
     for (const std::string& face : {garage->selectCar, garage->unlockCar}) {
         EXPECT_TRUE(pictures.contains(face)) << face;
         EXPECT_FALSE(pictures.contains(face + ".ar")) << face << " has words";
+    }
+}
+
+// Each screen lays out on the 1024 x 576 canvas: every picture inside it (the carousel's cards
+// scroll past its edges), and no two buttons of a screen overlap, so a finger hits the one it sees.
+TEST_F(MenuScene, ScreensFitTheCanvasAndTheirButtonsDoNotOverlap) {
+    const auto inside = [](const engine::Rect& r) {
+        return r.min.x >= -0.5f && r.min.y >= -0.5f && r.max().x <= 1024.5f && r.max().y <= 576.5f;
+    };
+    int placed = 0;
+    for (const engine::Image* image : find_all<engine::Image>()) {
+        const std::string path = engine::path_of(image->game_object());
+        const auto* rect = image->game_object().get_component<engine::RectTransform>();
+        if (!rect || path.find("/Carousel/Content/") != std::string::npos) continue;
+        const engine::Rect bounds = rect->canvas_bounds();
+        EXPECT_TRUE(inside(bounds)) << path << " lies at " << bounds.min.x << ", " << bounds.min.y << " size "
+                                    << bounds.size.x << " x " << bounds.size.y;
+        ++placed;
+    }
+    EXPECT_GT(placed, 80);
+
+    for (const char* screen : {"Canvas/Mainmenu/MMPanel", "Canvas/Mainmenu/Settings", "Canvas/CarSelect",
+                               "Canvas/CarSelect/BuyPanel", "Canvas/Rivals", "Canvas/RankTable"}) {
+        SCOPED_TRACE(screen);
+        const engine::GameObject* root = object(screen);
+        ASSERT_NE(root, nullptr);
+        std::vector<std::pair<std::string, engine::Rect>> buttons;
+        for (const engine::Button* b : root->get_components_in_children<engine::Button>(true)) {
+            const std::string path = engine::path_of(b->game_object());
+            // The cards scroll; a sub-screen's buttons are checked with that screen.
+            const bool sub_screen = !std::string(screen).ends_with("BuyPanel") && path.find("/BuyPanel/") != std::string::npos;
+            if (path.find("/Carousel/Content/") != std::string::npos || sub_screen) continue;
+            buttons.emplace_back(path, b->game_object().get_component<engine::RectTransform>()->canvas_bounds());
+        }
+        EXPECT_GE(buttons.size(), 2u);
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+                const engine::Rect &a = buttons[i].second, &b = buttons[j].second;
+                const bool apart = a.max().x <= b.min.x || b.max().x <= a.min.x || a.max().y <= b.min.y || b.max().y <= a.min.y;
+                EXPECT_TRUE(apart) << buttons[i].first << " overlaps " << buttons[j].first;
+            }
     }
 }
 
