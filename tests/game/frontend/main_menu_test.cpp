@@ -280,3 +280,38 @@ TEST_F(MainMenuTest, ASpriteListShorterThanTheImagesLeavesTheRestAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each creation of the manager selects English and hides its panel, first in the process or not.
+TEST(LanguageManager, EveryCreationSelectsEnglishAndHidesThePanel) {
+    struct Case {
+        bool showpanel;
+        int language_before;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+        test::MenuWorld menu;
+        game::LanguageManager::showpanel = c.showpanel;
+        MainMenuController::language_id = c.language_before;
+        menu.load_menu(test::menu_controller_nodes());
+        EXPECT_EQ(MainMenuController::language_id, 0);
+        EXPECT_FALSE(game::LanguageManager::showpanel);
+        EXPECT_EQ(menu.object("Main/Menu/Title").get_component<engine::Image>()->sprite, "title");
+        EXPECT_TRUE(menu.active("Main/Splash"));
+        EXPECT_FALSE(menu.active("Main/LanguagePanel"));
+    }
+}
+
+TEST(LanguageManager, ThePanelSelectsALanguage) {
+    test::MenuWorld menu;
+    menu.load_menu(test::menu_controller_nodes());
+    menu.object("Main/LanguagePanel").set_active(true);
+    menu.object("Main/Splash").set_active(false);
+    menu.object("Main").get_component<game::LanguageManager>()->LanguageSelect(1);
+    EXPECT_EQ(MainMenuController::language_id, 1);
+    EXPECT_EQ(menu.object("Main/Settings/Title").get_component<engine::Image>()->sprite, "settings.ar");
+    EXPECT_TRUE(menu.active("Main/Splash"));
+    EXPECT_FALSE(menu.active("Main/LanguagePanel"));
+}
+
+}  // namespace
