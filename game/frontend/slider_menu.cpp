@@ -116,7 +116,7 @@ std::optional<int> SliderMenu::card_at(float position) const {
 // ---- Frame tick -----------------------------------------------------------------------------
 
 void SliderMenu::on_frame() {
-    menu::set_active(engine::Ref<engine::GameObject>(&HorizontalScrollBar->game_object()), Enable_Show_ScrollBar);
+    HorizontalScrollBar->game_object().set_active(Enable_Show_ScrollBar);
     if (!DesktopPlatform && !finger_down())
         if (const auto card = card_at(bar())) set_bar(engine::lerp(bar(), ScrollSteps * float(*card), ease));
     if (const auto card = card_at(k)) k = engine::lerp(k, ScrollSteps * float(*card), ease);

@@ -315,3 +315,28 @@ TEST(LanguageManager, ThePanelSelectsALanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The exit prompt's class as the menu finds it: by its registered name and its Exit method.
+class FakeExit : public engine::Component {
+public:
+    static constexpr std::string_view class_name = "exit";
+    static void describe(engine::ClassBuilder<FakeExit>& c) { c.method("Exit", &FakeExit::Exit); }
+    void Exit() { ++opened; }
+    int opened = 0;
+};
+
+TEST(MainMenu, ExitHandsOverToTheScenesExitPrompt) {
+    test::MenuWorld menu;
+    engine::ClassRegistry classes;
+    app::add_all_classes(classes);
+    classes.add<FakeExit>();
+    menu.world.set_registry(&classes);
+    menu.load_menu(test::menu_controller_nodes());
+    auto& prompt = menu.world.create("Prompt").add_component<FakeExit>();
+    MainMenuController::MMC->ExitFromMain();
+    EXPECT_EQ(prompt.opened, 1);
+}
+
+}  // namespace
