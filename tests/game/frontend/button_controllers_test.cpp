@@ -48,9 +48,7 @@ public:
 
 TEST(ButtonControllers, ASceneLackingItsFadeFailsToLoadNamingIt) {
     test::MenuWorld menu;
-    std::string text = nodes();
-    text.erase(text.find(R"("FadeObject": "BC/Fade",)"), 24);
-    const std::string error = menu.menu_load_error(text);
+    const std::string error = menu.menu_load_error_without(nodes(), R"("FadeObject": "BC/Fade",)");
     EXPECT_NE(error.find("FadeObject"), std::string::npos) << error;
 }
 

@@ -19,13 +19,6 @@ using game::GameManager;
 using game::MainMenuController;
 using Lines = std::vector<std::string>;
 
-std::string without(std::string text, const std::string& part) {
-    const auto at = text.find(part);
-    EXPECT_NE(at, std::string::npos) << part;
-    if (at != std::string::npos) text.erase(at, part.size());
-    return text;
-}
-
 class MainMenuTest : public ::testing::Test {
 protected:
     void load(bool with_ads = true, const std::string& extra = "") {
@@ -40,9 +33,12 @@ protected:
 };
 
 TEST_F(MainMenuTest, ASceneLackingAWiredScreenFailsToLoadNamingIt) {
-    for (const std::string field : {"\"FadePanel\": \"Fade\",", "\"mainCamera\": \"Camera\",", "\"loading\": \"Main/Loading\","}) {
-        const std::string error = menu.menu_load_error(without(test::menu_controller_nodes(), field));
-        EXPECT_NE(error.find(field.substr(1, field.find('"', 1) - 1)), std::string::npos) << error;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"FadePanel", R"("FadePanel": "Fade",)"}, {"mainCamera", R"("mainCamera": "Camera",)"},
+        {"loading", R"("loading": "Main/Loading",)"}};
+    for (const auto& [name, part] : cases) {
+        const std::string error = menu.menu_load_error_without(test::menu_controller_nodes(), part);
+        EXPECT_NE(error.find(name), std::string::npos) << error;
     }
 }
 

@@ -114,6 +114,14 @@ public:
         return error;
     }
 
+    // The load error of the nodes with `part` (a field and its value) taken out.
+    std::string menu_load_error_without(std::string nodes, const std::string& part) {
+        const auto at = nodes.find(part);
+        EXPECT_NE(at, std::string::npos) << part;
+        if (at != std::string::npos) nodes.erase(at, part.size());
+        return menu_load_error(nodes);
+    }
+
     void frame() { world.step(dt); }
     void run(double seconds) {
         for (int i = 0, n = int(std::lround(seconds / dt)); i < n; ++i) frame();

@@ -192,3 +192,19 @@ TEST(Rivals, ShortListsAreReportedNotOverrun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rivals, ASceneLackingAWiredPartFailsToLoadNamingIt) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"leaderboard", R"("leaderboard": "Roster", )"},
+        {"HorizontalScrollBar", R"("HorizontalScrollBar": "Carousel/Bar", )"},
+        {"selectLeader", R"(, "selectLeader": "Main/Rivals/Play")"}};
+    for (const auto& [name, part] : cases) {
+        test::MenuWorld menu;
+        const std::string error = menu.menu_load_error_without(nodes(), part);
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+}
+
+}  // namespace

@@ -108,3 +108,14 @@ TEST(MenuEntry, TheNextLevelButtonOpensTheShowroomAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuEntry, AnEntryScreenWithoutItsDisclaimerFailsToLoadNamingIt) {
+    test::MenuWorld menu;
+    const std::string error = menu.menu_load_error_without(test::menu_controller_nodes() + std::string(entry_nodes),
+                                                           R"(, "disclaimer": "Entry/Disclaimer")");
+    EXPECT_NE(error.find("disclaimer"), std::string::npos) << error;
+}
+
+}  // namespace
