@@ -11,6 +11,14 @@ bool scheme_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
+// The characters of RFC 3986's grammar: unreserved, reserved and '%'. Quotes, '<', '>', '\',
+// '^', '`', '{', '|' and '}' never appear in an address, and a browser's launcher should not
+// be handed them.
+bool url_char(char c) {
+    constexpr std::string_view marks = "-._~:/?#[]@!$&'()*+,;=%";
+    return std::isalnum(static_cast<unsigned char>(c)) || marks.find(c) != std::string_view::npos;
+}
+
 // A registered name or an IPv4 address; IPv6 hosts come in brackets.
 bool host_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~';
@@ -33,11 +41,22 @@ bool is_web_address(std::string_view url, std::string& why) {
         why = "the address is longer than " + std::to_string(max_web_address_length) + " characters";
         return false;
     }
-    for (const char c : url)
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const char c = url[i];
         if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
             why = "the address holds a space, a control character or a non-ASCII byte";
             return false;
         }
+        if (!url_char(c)) {
+            why = std::string("the address holds '") + c + "', which no address may hold unencoded";
+            return false;
+        }
+        if (c == '%' && (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
+                         !std::isxdigit(static_cast<unsigned char>(url[i + 2])))) {
+            why = "the address holds a '%' without two hex digits";
+            return false;
+        }
+    }
     // scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"
     const auto colon = url.find(':');
     const std::string_view scheme = url.substr(0, colon);

@@ -1,7 +1,8 @@
 #pragma once
 // The one test an address passes before anything outside the game opens it: an absolute
-// http: or https: address with a host, printable ASCII only. Everything else (file:,
-// javascript:, intent:, a scheme hidden behind spaces, user@host) is refused.
+// http: or https: address with a host, made only of the characters of the address grammar
+// (RFC 3986), '%' followed by two hex digits. Everything else (file:, javascript:, intent:, a
+// scheme hidden behind spaces, user@host, quotes, backticks) is refused.
 
 #include <string>
 #include <string_view>

@@ -54,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Address{"https://:80/", "no host"}, Address{"https://[::1/", "no host"},
                     Address{"https://user@example.com", "user"},
                     Address{"https://play.google.com@evil.example/", "user"},
-                    Address{"https://example.com:80x/", "port"}, Address{"https://exa!mple.com/", "host"}));
+                    Address{"https://example.com:80x/", "port"}, Address{"https://exa!mple.com/", "host"},
+                    Address{"https://example.com/a`id`", "'`'"}, Address{"https://example.com/\"x", "'\"'"},
+                    Address{"https://example.com/a|b", "'|'"}, Address{"https://example.com/\\x", "'\\'"},
+                    Address{"https://example.com/%2", "'%' without two hex"},
+                    Address{"https://example.com/%zz", "'%' without two hex"},
+                    Address{"https://example.com/a;b=c&d='e'(f)!*+,$", nullptr}));
 
 TEST(QuotedAddress, IsOneEscapedShortLine) {
     EXPECT_EQ(quoted_address("a\"b\\c\nd"), "\"a\\x22b\\x5cc\\x0ad\"");
