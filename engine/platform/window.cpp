@@ -32,6 +32,8 @@ struct VideoRef {
 
 constexpr const char* no_display =
     "no display (DISPLAY and WAYLAND_DISPLAY unset; SDL_VIDEODRIVER=offscreen gives an invisible one)";
+constexpr const char* no_reachable_display =
+    "no display could be reached (DISPLAY or WAYLAND_DISPLAY; SDL_VIDEODRIVER=offscreen gives an invisible one)";
 
 // SDL's video with a display behind it. Without one, SDL probes its drivers (a Wayland probe
 // prints to standard error) and falls back to its invisible offscreen driver; only a run that
@@ -42,18 +44,21 @@ bool acquire_display(std::string& error) {
 #if defined(__linux__) && !defined(__ANDROID__)
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    if (!driver_asked && !(x11 && *x11) && !(wayland && *wayland)) {
+    const bool has_x11 = x11 && *x11, has_wayland = wayland && *wayland;
+    if (!driver_asked && !has_x11 && !has_wayland) {
         error = no_display;
         return false;
     }
+    // With one kind of display named, only its driver is tried: the others' probes print.
+    if (!driver_asked && has_x11 != has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 ? "x11" : "wayland");
 #endif
     if (!VideoRef::acquire(error)) {
-        error = "no display: " + error;
+        error = (driver_asked ? "no display: " : std::string(no_reachable_display) + ": ") + error;
         return false;
     }
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0 &&
         !(driver_asked && SDL_strcasecmp(asked, "offscreen") == 0)) {
-        error = no_display;
+        error = no_reachable_display;
         VideoRef::release();
         return false;
     }
