@@ -58,10 +58,14 @@ TEST_F(PagesService, ABadSettingsFileStopsTheStartBeforeTheSavedProgress) {
     EXPECT_FALSE(fs::exists(data.path() / "data" / "prefs.sqlite"));
 }
 
-TEST_F(PagesService, AMissingSettingsFileIsNamed) {
+TEST_F(PagesService, AMissingOrBrokenSettingsFileIsNamed) {
     std::string error;
     EXPECT_FALSE(start(data.path(), true, error));
     EXPECT_THAT(error, HasSubstr("settings.json: cannot open"));
+    data.write("settings.json", "{\"pages\": {\"store\": ");
+    EXPECT_FALSE(start(data.path(), true, error));
+    EXPECT_THAT(error, HasSubstr(data.path().string() + ": settings.json: "));
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
 TEST_F(PagesService, HeadlessRequestsAreDumpedAmongTheEventsInTheirOrder) {
