@@ -79,6 +79,12 @@ void SliderMenu::on_start() {
     } else {
         ScrollSteps = 1 / n;
     }
+    typewriters_.clear();
+    for (const auto& card : LevelThumbnails) {
+        auto& found = typewriters_.emplace_back();
+        if (card)
+            for (AutoType_Org* typing : card->get_components_in_children<AutoType_Org>(true)) found.emplace_back(typing);
+    }
     showNext();
 }
 
@@ -116,7 +122,7 @@ std::optional<int> SliderMenu::card_at(float position) const {
 // ---- Frame tick -----------------------------------------------------------------------------
 
 void SliderMenu::on_frame() {
-    menu::set_active(engine::Ref<engine::GameObject>(&HorizontalScrollBar->game_object()), Enable_Show_ScrollBar);
+    HorizontalScrollBar->game_object().set_active(Enable_Show_ScrollBar);
     if (!DesktopPlatform && !finger_down())
         if (const auto card = card_at(bar())) set_bar(engine::lerp(bar(), ScrollSteps * float(*card), ease));
     if (const auto card = card_at(k)) k = engine::lerp(k, ScrollSteps * float(*card), ease);
@@ -153,9 +159,7 @@ void SliderMenu::transitionDone(int current) {
         engine::log::error("SliderMenu on '{}': no card {} to select", engine::path_of(game_object()), current);
         return;
     }
-    // A card already showing its details is typing (or has typed) them: nothing to do.
-    for (const AutoType_Org* typing : LevelThumbnails[std::size_t(current)]->get_components_in_children<AutoType_Org>())
-        if (typing->enabled()) return;
+    if (showing_details(current)) return;
     for (int i = 0; i < int(LevelThumbnails.size()); ++i)
         if (i != current) show_details(LevelThumbnails[std::size_t(i)], false);
     show_details(LevelThumbnails[std::size_t(current)], true);
@@ -164,6 +168,15 @@ void SliderMenu::transitionDone(int current) {
         sO->current = current + 1;
         newLeaderBoard->checkLeaderOpen(current);
     }
+}
+
+// A card already showing its details is typing (or has typed) them: an enabled typewriter on an
+// active object of the card.
+bool SliderMenu::showing_details(int card) const {
+    if (card >= int(typewriters_.size())) return false;
+    for (const auto& typing : typewriters_[std::size_t(card)])
+        if (typing && typing->enabled() && typing->game_object().active_in_hierarchy()) return true;
+    return false;
 }
 
 float SliderMenu::bar() const { return HorizontalScrollBar->value(); }

@@ -19,6 +19,7 @@ namespace game {
 
 class New_LeaderBoard;
 class selectOpponent;
+class AutoType_Org;
 
 class SliderMenu : public engine::Component {
 public:
@@ -71,6 +72,10 @@ private:
     void set_bar(float value);
     void scale_cards(int centred);
     bool finger_down() const;
+    bool showing_details(int card) const;
+
+    // Each card's typewriter texts, found once: the hook runs every frame while the buttons drive.
+    std::vector<std::vector<engine::Ref<AutoType_Org>>> typewriters_;
 };
 
 }  // namespace game

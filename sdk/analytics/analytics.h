@@ -5,6 +5,8 @@
 // dumps them):
 //   {"kind":"tracked","category":"LevelProgression","action":"Complete","label":"Level1","frame":812,"real_time":13.53}
 //   {"kind":"custom","name":"level:1Started","frame":240,"real_time":4.0}
+// Other layers may note their own outgoing requests in the same list (record), for example
+//   {"kind":"ad","operation":"SHOW_BANNER","placement":"MainMenu","frame":241,"real_time":4.02}
 // Registers itself as the world's Analytics service. A file that cannot be written is
 // reported once in the log; sending goes on in memory.
 

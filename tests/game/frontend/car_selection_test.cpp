@@ -274,3 +274,17 @@ TEST(CarSelection, StartLerpRunsTheBarsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CarSelection, ASceneLackingAWiredPartFailsToLoadNamingIt) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"totalCoins", R"("totalCoins": "UI/Coins",)"}, {"dontHaveEnoughCoins", R"(, "dontHaveEnoughCoins": "UI/NoCoins")"}};
+    for (const auto& [name, part] : cases) {
+        test::MenuWorld menu;
+        const std::string error = menu.menu_load_error_without(test::menu_controller_nodes() + showroom_nodes(), part);
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+}
+
+}  // namespace

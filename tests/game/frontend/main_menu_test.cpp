@@ -19,13 +19,6 @@ using game::GameManager;
 using game::MainMenuController;
 using Lines = std::vector<std::string>;
 
-std::string without(std::string text, const std::string& part) {
-    const auto at = text.find(part);
-    EXPECT_NE(at, std::string::npos) << part;
-    if (at != std::string::npos) text.erase(at, part.size());
-    return text;
-}
-
 class MainMenuTest : public ::testing::Test {
 protected:
     void load(bool with_ads = true, const std::string& extra = "") {
@@ -40,9 +33,12 @@ protected:
 };
 
 TEST_F(MainMenuTest, ASceneLackingAWiredScreenFailsToLoadNamingIt) {
-    for (const std::string field : {"\"FadePanel\": \"Fade\",", "\"mainCamera\": \"Camera\",", "\"loading\": \"Main/Loading\","}) {
-        const std::string error = menu.menu_load_error(without(test::menu_controller_nodes(), field));
-        EXPECT_NE(error.find(field.substr(1, field.find('"', 1) - 1)), std::string::npos) << error;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"FadePanel", R"("FadePanel": "Fade",)"}, {"mainCamera", R"("mainCamera": "Camera",)"},
+        {"loading", R"("loading": "Main/Loading",)"}};
+    for (const auto& [name, part] : cases) {
+        const std::string error = menu.menu_load_error_without(test::menu_controller_nodes(), part);
+        EXPECT_NE(error.find(name), std::string::npos) << error;
     }
 }
 
@@ -277,6 +273,66 @@ TEST_F(MainMenuTest, ASpriteListShorterThanTheImagesLeavesTheRestAndSaysSo) {
     controller->SelectedLanguage();
     EXPECT_EQ(menu.object("Main/Menu/Title").get_component<engine::Image>()->sprite, "title.ar");
     EXPECT_EQ(errors.lines.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each creation of the manager selects English and hides its panel, first in the process or not.
+TEST(LanguageManager, EveryCreationSelectsEnglishAndHidesThePanel) {
+    struct Case {
+        bool showpanel;
+        int language_before;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+        test::MenuWorld menu;
+        game::LanguageManager::showpanel = c.showpanel;
+        MainMenuController::language_id = c.language_before;
+        menu.load_menu(test::menu_controller_nodes());
+        EXPECT_EQ(MainMenuController::language_id, 0);
+        EXPECT_FALSE(game::LanguageManager::showpanel);
+        EXPECT_EQ(menu.object("Main/Menu/Title").get_component<engine::Image>()->sprite, "title");
+        EXPECT_TRUE(menu.active("Main/Splash"));
+        EXPECT_FALSE(menu.active("Main/LanguagePanel"));
+    }
+}
+
+TEST(LanguageManager, ThePanelSelectsALanguage) {
+    test::MenuWorld menu;
+    menu.load_menu(test::menu_controller_nodes());
+    menu.object("Main/LanguagePanel").set_active(true);
+    menu.object("Main/Splash").set_active(false);
+    menu.object("Main").get_component<game::LanguageManager>()->LanguageSelect(1);
+    EXPECT_EQ(MainMenuController::language_id, 1);
+    EXPECT_EQ(menu.object("Main/Settings/Title").get_component<engine::Image>()->sprite, "settings.ar");
+    EXPECT_TRUE(menu.active("Main/Splash"));
+    EXPECT_FALSE(menu.active("Main/LanguagePanel"));
+}
+
+}  // namespace
+
+namespace {
+
+// The exit prompt's class as the menu finds it: by its registered name and its Exit method.
+class FakeExit : public engine::Component {
+public:
+    static constexpr std::string_view class_name = "exit";
+    static void describe(engine::ClassBuilder<FakeExit>& c) { c.method("Exit", &FakeExit::Exit); }
+    void Exit() { ++opened; }
+    int opened = 0;
+};
+
+TEST(MainMenu, ExitHandsOverToTheScenesExitPrompt) {
+    test::MenuWorld menu;
+    engine::ClassRegistry classes;
+    app::add_all_classes(classes);
+    classes.add<FakeExit>();
+    menu.world.set_registry(&classes);
+    menu.load_menu(test::menu_controller_nodes());
+    auto& prompt = menu.world.create("Prompt").add_component<FakeExit>();
+    MainMenuController::MMC->ExitFromMain();
+    EXPECT_EQ(prompt.opened, 1);
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ public:
             content.write("scenes/" + std::to_string(level) + ".json",
                           R"({ "objects": [ { "name": "Level )" + std::to_string(level) + R"(" } ] })");
         content.write("scenes/Boot.json", R"({ "objects": [ { "name": "Boot" } ] })");
+        content.write("scenes/Scene 0 (Day City I).json", R"({ "objects": [ { "name": "First race" } ] })");
     }
     ~MenuWorld() { reset_statics(); }
     MenuWorld(const MenuWorld&) = delete;
@@ -111,6 +112,14 @@ public:
         std::string error;
         EXPECT_FALSE(scenes.load_now("Menu", error));
         return error;
+    }
+
+    // The load error of the nodes with `part` (a field and its value) taken out.
+    std::string menu_load_error_without(std::string nodes, const std::string& part) {
+        const auto at = nodes.find(part);
+        EXPECT_NE(at, std::string::npos) << part;
+        if (at != std::string::npos) nodes.erase(at, part.size());
+        return menu_load_error(nodes);
     }
 
     void frame() { world.step(dt); }
@@ -162,7 +171,8 @@ public:
                                 "https://play.example.com/store/apps/developer?id=Example+Games",
                                 "https://example.com/privacy"};
     engine::SceneLoader loader{world, app::all_classes(), content.path()};
-    engine::SceneManager scenes{world, loader, {"Boot", "Menu", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}};
+    engine::SceneManager scenes{world, loader, {"Boot", "Menu", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                                "Scene 0 (Day City I)"}};
     std::unique_ptr<sdk::Analytics> analytics = std::make_unique<sdk::Analytics>(world, content.path() / "data");
 };
 

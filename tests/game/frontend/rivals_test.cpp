@@ -192,3 +192,43 @@ TEST(Rivals, ShortListsAreReportedNotOverrun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rivals, ASceneLackingAWiredPartFailsToLoadNamingIt) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"leaderboard", R"("leaderboard": "Roster", )"},
+        {"HorizontalScrollBar", R"("HorizontalScrollBar": "Carousel/Bar", )"},
+        {"selectLeader", R"(, "selectLeader": "Main/Rivals/Play")"}};
+    for (const auto& [name, part] : cases) {
+        test::MenuWorld menu;
+        const std::string error = menu.menu_load_error_without(nodes(), part);
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The steps divide by the number of cards - 1: a single card is reported and holds the whole bar.
+TEST(Rivals, ACarouselOfOneCardIsReported) {
+    test::MenuWorld menu;
+    test::ErrorLog errors;
+    menu.load_menu(R"(
+  { "name": "Carousel", "components": [ { "type": "SliderMenu", "newLeaderBoard": "Roster", "leaderboard": "Roster",
+      "HorizontalScrollBar": "Carousel/Bar", "ScrollContent": "Carousel/Content", "LevelThumbnails": ["Carousel/Content/Card0"] } ],
+    "children": [ { "name": "Bar", "components": [ { "type": "RectTransform" }, { "type": "Scrollbar" } ] },
+      { "name": "Content", "components": [ { "type": "RectTransform" } ], "children": [ { "name": "Card0" } ] } ] },
+  { "name": "Roster", "components": [ { "type": "Button" },
+      { "type": "New_LeaderBoard", "opponentNames": ["Only"], "selectLeader": "Roster" } ] })");
+    menu.run(0.5);
+    const auto* carousel = menu.object("Carousel").get_component<SliderMenu>();
+    EXPECT_EQ(carousel->ScrollSteps, 1);
+    EXPECT_EQ(carousel->card_at(0), 0);
+    EXPECT_EQ(MainMenuController::opponentName, "Only");
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_NE(errors.lines[0].find("at least two"), std::string::npos);
+}
+
+}  // namespace
