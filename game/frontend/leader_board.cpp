@@ -58,7 +58,9 @@ engine::Routine LeaderBoard::GenerateLeaderBoard() {
     for (std::size_t i = 0; i < Positions.size(); ++i) {
         if (int(i) >= Player_Position - 1 && i < Challenge_Button.size()) menu::set_active(Challenge_Button[i], true);
         if (const Object& row = Positions[i]) {
+            // Each row goes last under the container, so the rows stand in table order.
             row->set_parent(Parent_Obj.get());
+            row->set_sibling_index(int(Parent_Obj->children().size()) - 1);
             row->set_active(true);
         }
         co_await engine::wait_seconds(row_seconds);
