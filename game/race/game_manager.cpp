@@ -9,10 +9,12 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_manager.h"
 #include "game/frontend/main_menu_controller.h"
+#include "game/fx/null_safe.h"
 #include "game/fx/random_lerp.h"
 #include "game/race/ai_controller.h"
 #include "game/race/car_inputs_custom.h"
 #include "game/race/distance_calculator.h"
+#include "game/race/drag_decay.h"
 #include "game/race/gas_motor.h"
 #include "game/race/trigger_system.h"
 #include "game/race_ui/boost_camera.h"
@@ -32,15 +34,6 @@ namespace game {
 namespace {
 
 using Object = GameManager::Object;
-
-void set_active(const Object& object, bool active) {
-    if (object) object->set_active(active);
-}
-bool showing(const Object& object) { return object && object->active_self(); }
-
-void set_text(const engine::Ref<engine::Text>& label, std::string text) {
-    if (label) label->text = std::move(text);
-}
 
 void set_needle(const UIController& ui, const std::string& sprite) {
     if (ui.needle) ui.needle->sprite = sprite;
@@ -482,13 +475,7 @@ void GameManager::drive_tachometer() {
 }
 
 engine::Routine GameManager::Boost_Func() {
-    co_await engine::wait_seconds(0.25f);
-    if (_Rigidbody_Enemy && _Rigidbody_Enemy->drag > 0) {
-        _Rigidbody_Enemy->set_drag(std::max(0.0f, _Rigidbody_Enemy->drag - 0.05f));
-        start_routine("Boost_Func");
-    } else {
-        stop_routine("Boost_Func");
-    }
+    return drag_decay(*this, "Boost_Func", _Rigidbody_Enemy, {.step = 0.05f});
 }
 
 void GameManager::GearUp() {

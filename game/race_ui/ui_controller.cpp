@@ -4,6 +4,7 @@
 #include "engine/log/log.h"
 #include "engine/scene/scene_manager.h"
 #include "game/frontend/main_menu_controller.h"
+#include "game/fx/null_safe.h"
 #include "game/race/game_manager.h"
 #include "game/progress/progress.h"
 #include "game/race/trigger_system.h"
@@ -15,10 +16,6 @@
 namespace game {
 
 namespace {
-
-void set_active(const UIController::Object& object, bool active) {
-    if (object) object->set_active(active);
-}
 
 void set_scale(const UIController::Object& object, float scale) {
     if (object) object->transform().local_scale = {scale, scale, scale};
