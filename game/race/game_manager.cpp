@@ -194,8 +194,7 @@ void GameManager::on_create() {
     if (active_scene_name(world()) == "Scene_0_Training") return;  // a level without an opponent
 
     if (Enemy_Index < 0 || Enemy_Index >= int(Enemy_Cars.size()) || !Enemy_Cars[std::size_t(Enemy_Index)]) {
-        engine::log::error("GameManager on '{}': Enemy_Cars has no car at Enemy_Index {} (it lists {})",
-                           engine::path_of(game_object()), Enemy_Index, Enemy_Cars.size());
+        refuse_level();
         return;
     }
     Enemy_Car = Enemy_Cars[std::size_t(Enemy_Index)];
@@ -203,6 +202,15 @@ void GameManager::on_create() {
     Enemy_Car->set_active(true);
     _Rigidbody_Enemy = body_of(Enemy_Car);
     if (!_Rigidbody_Enemy) report_missing(*this, "Enemy_Cars[" + std::to_string(Enemy_Index) + "] Rigidbody");
+}
+
+// A race without its rival would be a free win: none is run, and the player is back in the menu.
+void GameManager::refuse_level() {
+    refused_ = true;
+    engine::log::error("GameManager on '{}': Enemy_Cars has no car at Enemy_Index {} (it lists {}); the level is "
+                       "refused, back to the menu",
+                       engine::path_of(game_object()), Enemy_Index, Enemy_Cars.size());
+    if (auto* scenes = world().service<engine::SceneManager>()) scenes->load("Menu");
 }
 
 void GameManager::on_start() {
@@ -297,12 +305,14 @@ engine::Routine GameManager::_Wait() {
     co_await engine::wait_seconds(0.5f);
     set_animation_speed(Starting_Anim, 1);
     const Object car = VM ? VM->new_vehicle() : nullptr;
-    if (auto* body = body_of(car)) body->set_kinematic(true);
+    // A race already started (Return during the intro) keeps its cars moving.
+    const bool freeze = !race_started_;
+    if (auto* body = body_of(car); body && freeze) body->set_kinematic(true);
     if (_DistanceCalculator) {
         _DistanceCalculator->PlayerCar = car;
         _DistanceCalculator->Player_TotalDistance = distance_between(car, Destination);
     }
-    if (_Rigidbody_Enemy) _Rigidbody_Enemy->set_kinematic(true);
+    if (_Rigidbody_Enemy && freeze) _Rigidbody_Enemy->set_kinematic(true);
     if (isToturial || !Enemy_Car || !_DistanceCalculator) co_return;
     _DistanceCalculator->EnemyCar = Enemy_Car;
     _DistanceCalculator->Enemy_TotalDistance = distance_between(Enemy_Car, Destination);
@@ -311,6 +321,7 @@ engine::Routine GameManager::_Wait() {
 // ---- The race -------------------------------------------------------------------------------
 
 void GameManager::Start_Input() {
+    if (refused_) return;
     Current_Car = VM ? VM->new_vehicle() : nullptr;
     if (!Current_Car) {
         engine::log::error("GameManager on '{}': Start_Input without a spawned car", engine::path_of(game_object()));
@@ -319,6 +330,7 @@ void GameManager::Start_Input() {
     _Inputs = Current_Car->get_component<Car_Inputs_Custom>();
     if (!_Inputs) report_missing(*this, "Car_Inputs_Custom on the spawned car");
     TriggerSystem::Timer = true;
+    race_started_ = true;
 
     if (auto* body = body_of(Current_Car)) {
         body->set_kinematic(false);
@@ -479,7 +491,8 @@ engine::Routine GameManager::Boost_Func() {
 }
 
 void GameManager::GearUp() {
-    if (CurrentGear >= TotalGears) return;
+    // Before the race there is no car to shift, so a tap uses up no gear.
+    if (CurrentGear >= TotalGears || !_Inputs) return;
     if (UC) set_needle(*UC, UC->needle_blue);
     ++CurrentGear;
     if (_Inputs) _Inputs->GearUp();
@@ -494,11 +507,15 @@ void GameManager::GearDown() {
 // ---- The end of the race --------------------------------------------------------------------
 
 void GameManager::levelComplete(float wait) {
+    if (refused_) return;
     start_routine("LevelComplete_Co", wait);
     if (auto* prefs = world().prefs()) pay_win_coins(*prefs, bool(coinsWinText), coinsToWin);
 }
 
-void GameManager::levelFail(float wait) { start_routine("LevelFail_Co", wait); }
+void GameManager::levelFail(float wait) {
+    if (refused_) return;
+    start_routine("LevelFail_Co", wait);
+}
 
 void GameManager::show_end_banner(int picture, const Object& panel) {
     if (!levelFinishShashka) return;

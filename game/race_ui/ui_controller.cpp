@@ -131,6 +131,8 @@ void UIController::SelectedLanguage() {
 // ---- Pause and resume -----------------------------------------------------------------------
 
 void UIController::Pause_Btn() {
+    // Once the race is over there is nothing to pause: the end panels stay as they are.
+    if (GameManager::GameOver) return;
     set_active(Meter, false);
     start_routine("PauseAd");
     set_active(InGame, false);
@@ -211,11 +213,25 @@ void UIController::GoToMainMenu() {
 
 void UIController::LevelComplete() {
     start_routine(LevelCompleteAd());
-    if (engine::PrefStore* prefs = world().prefs())
-        complete_level(*prefs, active_scene_name(world()));
-    else
+    show_end_panel(Level_Complete);
+}
+
+void UIController::show_end_panel(const Object& panel) {
+    if (!panel) return;
+    engine::PrefStore* prefs = world().prefs();
+    if (panel != Level_Complete || completion_recorded_) {
+        panel->set_active(true);
+        return;
+    }
+    completion_recorded_ = true;
+    if (!prefs) {
         engine::log::error("UIController::LevelComplete: no preference store; the level's progress is not saved");
-    set_active(Level_Complete, true);
+        panel->set_active(true);
+        return;
+    }
+    engine::PrefStore::Batch completion(*prefs);
+    complete_level(*prefs, active_scene_name(world()));
+    panel->set_active(true);
 }
 
 engine::Routine UIController::LevelCompleteAd() {
