@@ -17,7 +17,7 @@
 #include "game/race/drag_decay.h"
 #include "game/race/gas_motor.h"
 #include "game/race/trigger_system.h"
-#include "game/race_ui/boost_camera.h"
+#include "game/cameras/boost_camera.h"
 #include "game/race_ui/game_ending_anim.h"
 #include "game/race_ui/ui_controller.h"
 #include "sdk/analytics/analytics.h"
@@ -235,17 +235,9 @@ void GameManager::on_start() {
     set_text(coinsWinText, std::to_string(coinsToWin));
 }
 
+// The references marked required are checked when the scene loads; these are what they must
+// carry, and the controller's references that only the director uses.
 void GameManager::check_scene() const {
-    const std::pair<bool, std::string_view> required[] = {
-        {bool(uicontroller), "uicontroller"}, {bool(VM), "VM"},
-        {bool(target), "target"},             {bool(TireScreech), "TireScreech"},
-        {bool(Engine), "Engine"},             {bool(MainCamera), "MainCamera"},
-        {bool(Destination), "Destination"},   {bool(Starting_Anim), "Starting_Anim"},
-        {bool(levelFinishShashka), "levelFinishShashka"},
-    };
-    for (const auto& [set, field] : required)
-        if (!set) report_missing(*this, field);
-
     const auto lacks = [this](const Object& holder, bool found, std::string_view what) {
         if (holder && !found)
             engine::log::error("GameManager on '{}': '{}' has no {}", engine::path_of(game_object()),
@@ -274,7 +266,6 @@ void GameManager::check_scene() const {
         {bool(ui.Txt_LvlDescription), "Txt_LvlDescription"},
         {bool(ui.Txt_Task), "Txt_Task"},
         {bool(ui.Txt_TimerText), "Txt_TimerText"},
-        {bool(ui.FadePanel), "FadePanel"},
         {bool(ui.Start_Bar), "Start_Bar"},
         {bool(ui.Early_Obj), "Early_Obj"},
         {bool(ui.Perfect_Obj), "Perfect_Obj"},
@@ -289,8 +280,6 @@ void GameManager::check_scene() const {
         {bool(ui.Acceleromter_Needle), "Acceleromter_Needle"},
         {bool(ui.Acceleromter_Meter), "Acceleromter_Meter"},
         {bool(ui.PerfectPatch), "PerfectPatch"},
-        {bool(ui.Level_Complete) || isToturial, "Level_Complete"},
-        {bool(ui.Level_Fail) || isToturial, "Level_Fail"},
         {bool(ui.Gear_Prompt) || !isToturial, "Gear_Prompt"},
         {bool(ui.Toturial_level) || !isToturial, "Toturial_level"},
     };

@@ -98,21 +98,9 @@ void UIController::on_create() {
     SelectedLanguage();
 }
 
-// The director checks the panels and gauges it shares with this controller (the end panels,
-// the fade); these are the ones only the controller's own handlers use.
+// The references marked required are checked when the scene loads; the director checks the
+// gauges it uses. Left: the artwork lists, which must cover every image.
 void UIController::check_scene() const {
-    const std::pair<bool, std::string_view> required[] = {
-        {bool(GM), "GM"},
-        {bool(Level_Start), "Level_Start"},
-        {bool(Level_Load), "Level_Load"},
-        {bool(Level_Pause), "Level_Pause"},
-        {bool(InGame), "InGame"},
-        {bool(Btn_Pause), "Btn_Pause"},
-        {bool(FocusPanel), "FocusPanel"},
-        {bool(RestrictPrompt), "RestrictPrompt"},
-    };
-    for (const auto& [set, field] : required)
-        if (!set) report_missing(*this, field);
     for (const auto* sprites : {&English_images, &Arabic_images})
         if (sprites->size() < myUI_images.size())
             engine::log::error("UIController on '{}': {} lists {} sprites for {} images of myUI_images",
