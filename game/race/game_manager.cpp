@@ -214,6 +214,7 @@ void GameManager::refuse_level() {
 }
 
 void GameManager::on_start() {
+    if (refused_) return;  // on its way back to the menu: no intro, no start event
     check_scene();
     world().screen().width = 1024;
     world().screen().height = 576;
