@@ -124,10 +124,11 @@ TEST(WinCrash, AKilledGameKeepsOneOfTheStatesOfAWinNeverAPartOfOneEvent) {
 
     const int kills = kills_wanted();
     std::mt19937 random(20261224u);
-    // Every other kill anywhere in the run and a little past its end; the others in its second
-    // half, where the race ends and the writes come.
+    // Every other kill anywhere in the run and a little past its end; the others in its last
+    // third, where the race ends and the writes come.
     const long long length_us = std::chrono::duration_cast<std::chrono::microseconds>(length).count();
-    std::uniform_int_distribution<long long> anywhere_us(0, length_us * 11 / 10), late_us(length_us / 2, length_us);
+    std::uniform_int_distribution<long long> anywhere_us(0, length_us * 11 / 10),
+        late_us(length_us * 2 / 3, length_us * 21 / 20);
     std::array<int, 4> seen{};
     int finished = 0;
     for (int round = 0; round < kills; ++round) {
