@@ -396,6 +396,22 @@ TEST_P(EndSequenceTest, TheDirectorShowsTheEndPanelSevenSecondsAfterTheVerdict) 
     EXPECT_EQ(game::TriggerSystem::Timer, GetParam().won);
 }
 
+// The banner's panel comes before the director's step, with buttons that leave the level: the
+// completion is recorded as it shows, and the director's step records nothing more.
+TEST(RaceDirectorEnd, TheBannersPanelRecordsTheCompletionOnce) {
+    RaceLevel level;
+    level.load();
+    level.director->levelComplete(0);
+    level.run(6);
+    ASSERT_TRUE(level.active("UI/LevelComplete"));
+    EXPECT_EQ(level.prefs->get_int(game::keys::LevelsUnlocked, 1), 2);
+    EXPECT_EQ(level.prefs->get_int(game::keys::Player_Position, 0), 1);
+    EXPECT_EQ(level.prefs->get_int(game::keys::Cars, 1), 2);
+    level.prefs->set_int(game::keys::LevelsUnlocked, 1);  // as if level 1 were still the highest
+    level.run(1.5f);
+    EXPECT_EQ(level.prefs->get_int(game::keys::Player_Position, 0), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Outcomes, EndSequenceTest,
                          ::testing::Values(EndCase{true, "win", "UI/LevelComplete"}, EndCase{false, "lose", "UI/LevelFail"}));
 
