@@ -5,6 +5,7 @@
 #include "engine/prefs/pref_store.h"
 #include "game/deployment.h"
 #include "game/frontend/menu_support.h"
+#include "game/fx/null_safe.h"
 #include "game/progress/pref_keys.h"
 #include "game/race/game_manager.h"
 
@@ -13,7 +14,6 @@
 
 namespace game {
 
-using menu::set_active;
 
 void ButtonControllers::describe(engine::ClassBuilder<ButtonControllers>& c) {
     c.field("Loading_1", &ButtonControllers::Loading_1).required()

@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/frontend/main_menu_controller.h"
 #include "game/frontend/menu_support.h"
+#include "game/fx/null_safe.h"
 #include "game/progress/pref_keys.h"
 #include "game/progress/progress.h"
 #include "game/race/game_manager.h"
@@ -162,7 +163,7 @@ void Car_Selection::Select_Car() {
     const auto cost = price_of(CurretIndex);
     if (!cost) return;
     if (coins() >= *cost) {
-        menu::set_active(buyCarFromCoins, true);
+        set_active(buyCarFromCoins, true);
     } else {
         // Too few coins: the notice says so for a moment (a press again restarts it).
         stop_routine("waitForNotEnoughCoins");
@@ -180,15 +181,15 @@ void Car_Selection::yesBuyCarFromCoins() {
         show_drivable(true);
         if (totalCoins) totalCoins->text = std::to_string(coins());
     }
-    menu::set_active(buyCarFromCoins, false);
+    set_active(buyCarFromCoins, false);
 }
 
-void Car_Selection::noDontBuyFromCoin() { menu::set_active(buyCarFromCoins, false); }
+void Car_Selection::noDontBuyFromCoin() { set_active(buyCarFromCoins, false); }
 
 engine::Routine Car_Selection::waitForNotEnoughCoins() {
-    menu::set_active(dontHaveEnoughCoins, true);
+    set_active(dontHaveEnoughCoins, true);
     co_await engine::wait_seconds(notice_seconds);
-    menu::set_active(dontHaveEnoughCoins, false);
+    set_active(dontHaveEnoughCoins, false);
 }
 
 // ---- Select button state --------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "engine/log/log.h"
 #include "game/frontend/main_menu_controller.h"
 #include "game/frontend/menu_support.h"
+#include "game/fx/null_safe.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ void LanguageManager::on_create() {
     LanguageSelect(0);
     if (!first_in_process) {
         apply_to_menu();
-        menu::set_active(Splash, true);
+        set_active(Splash, true);
     }
 }
 
@@ -28,8 +29,8 @@ void LanguageManager::LanguageSelect(int language) {
     MainMenuController::language_id = language;
     apply_to_menu();
     showpanel = false;
-    menu::set_active(Splash, true);
-    menu::set_active(LanguagePanel, false);
+    set_active(Splash, true);
+    set_active(LanguagePanel, false);
 }
 
 // The scene's controller, active or not: the manager may be created before the menu shows.

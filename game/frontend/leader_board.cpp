@@ -5,6 +5,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/image.h"
 #include "game/frontend/menu_support.h"
+#include "game/fx/null_safe.h"
 #include "game/progress/pref_keys.h"
 #include "game/race/game_manager.h"
 
@@ -37,12 +38,12 @@ void LeaderBoard::on_activate() {
                          Player);
         // The row pushed off the end of a full table leaves it.
         if (int(Positions.size()) > rows) {
-            menu::set_active(Positions.back(), false);
+            set_active(Positions.back(), false);
             Positions.pop_back();
         }
         built_ = true;
     }
-    for (const Object& button : Challenge_Button) menu::set_active(button, false);
+    for (const Object& button : Challenge_Button) set_active(button, false);
     for (std::size_t r = 0; r < Positions.size(); ++r) {
         const Object& row = Positions[r];
         if (!row) continue;
@@ -56,7 +57,7 @@ void LeaderBoard::on_activate() {
 
 engine::Routine LeaderBoard::GenerateLeaderBoard() {
     for (std::size_t i = 0; i < Positions.size(); ++i) {
-        if (int(i) >= Player_Position - 1 && i < Challenge_Button.size()) menu::set_active(Challenge_Button[i], true);
+        if (int(i) >= Player_Position - 1 && i < Challenge_Button.size()) set_active(Challenge_Button[i], true);
         if (const Object& row = Positions[i]) {
             // Each row goes last under the container, so the rows stand in table order.
             row->set_parent(Parent_Obj.get());

@@ -4,6 +4,7 @@
 #include "engine/log/log.h"
 #include "game/deployment.h"
 #include "game/frontend/menu_support.h"
+#include "game/fx/null_safe.h"
 #include "game/frontend/new_leader_board.h"
 #include "game/frontend/slider_menu.h"
 #include "game/fx/anim_adapters.h"
@@ -12,7 +13,6 @@
 
 namespace game {
 
-using menu::set_active;
 
 void MainMenuController::describe(engine::ClassBuilder<MainMenuController>& c) {
     c.static_field("MMC", &MMC)

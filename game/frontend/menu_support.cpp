@@ -26,10 +26,6 @@ engine::SceneManager* scene_manager(const engine::Component& caller, std::string
 
 }  // namespace
 
-void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (object) object->set_active(active);
-}
-
 void set_interactable(const engine::Ref<engine::GameObject>& object, bool interactable) {
     if (auto* button = object ? object->get_component<engine::Button>() : nullptr) button->interactable = interactable;
 }

@@ -11,9 +11,6 @@
 
 namespace game::menu {
 
-// Nothing happens for an unset reference.
-void set_active(const engine::Ref<engine::GameObject>& object, bool active);
-
 // The Button on the object takes input or not; nothing happens without one.
 void set_interactable(const engine::Ref<engine::GameObject>& object, bool interactable);
 

@@ -3,6 +3,7 @@
 #include "engine/log/log.h"
 #include "game/frontend/main_menu_controller.h"
 #include "game/frontend/menu_support.h"
+#include "game/fx/null_safe.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ void New_LeaderBoard::openRivals() {
     for (std::size_t i = 0; i < Challenge_Button.size(); ++i)
         menu::set_interactable(Challenge_Button[i], int(i) < playerPosition);
     for (std::size_t i = 0; i < defeatedText.size() && int(i) < playerPosition - 1; ++i)
-        menu::set_active(defeatedText[i], true);
+        set_active(defeatedText[i], true);
 }
 
 void New_LeaderBoard::setCurrentReferences(int index) {
@@ -39,8 +40,8 @@ void New_LeaderBoard::setCurrentReferences(int index) {
         engine::log::error("New_LeaderBoard on '{}': rival {} has no name in opponentNames",
                            engine::path_of(game_object()), index);
     }
-    for (const auto& car : cars) menu::set_active(car, false);
-    if (index >= 0 && index <= 8 && index + 1 < int(cars.size())) menu::set_active(cars[std::size_t(index) + 1], true);
+    for (const auto& car : cars) set_active(car, false);
+    if (index >= 0 && index <= 8 && index + 1 < int(cars.size())) set_active(cars[std::size_t(index) + 1], true);
 }
 
 void New_LeaderBoard::checkLeaderOpen(int leaderNumber) { selectLeader->interactable = leaderNumber < playerPosition; }

@@ -2,6 +2,7 @@
 
 #include "engine/ui/image.h"
 #include "game/frontend/menu_support.h"
+#include "game/fx/null_safe.h"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace {
 
 void set_open(const engine::Ref<engine::GameObject>& button, const engine::Ref<engine::GameObject>& lock, bool open) {
     if (auto* image = button ? button->get_component<engine::Image>() : nullptr) image->raycast_target = open;
-    menu::set_active(lock, !open);
+    set_active(lock, !open);
 }
 
 }  // namespace

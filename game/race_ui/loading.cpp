@@ -6,12 +6,12 @@
 #include "game/frontend/language_manager.h"
 #include "game/frontend/main_menu_controller.h"
 #include "game/frontend/menu_support.h"
+#include "game/fx/null_safe.h"
 #include "game/fx/anim_adapters.h"
 #include "game/services/ads_manager.h"
 
 namespace game {
 
-using menu::set_active;
 
 void loading::describe(engine::ClassBuilder<loading>& c) {
     c.field("Mainmenu", &loading::Mainmenu).required()
