@@ -26,8 +26,7 @@ struct BundleArchive::Impl {
 namespace {
 
 // The directory check of one entry; empty when it may be read.
-std::string entry_problem(const zip_stat_t& st, std::string_view name) {
-    if (std::string why = entry_name_problem(name); !why.empty()) return "has a bad name: it " + why;
+std::string entry_problem(const zip_stat_t& st) {
     if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_COMP_METHOD))
         return "has no size or compression in the directory";
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) return "is encrypted";
@@ -60,6 +59,13 @@ BundleOpenResult BundleArchive::open(std::vector<std::uint8_t> bytes, std::strin
     if (!raw.error.empty()) return fail(raw.error);
     if (raw.names.size() > max_entries)
         return fail(fmt::format("holds {} entries, over the limit of {}", raw.names.size(), max_entries));
+
+    std::unordered_map<std::string_view, int> seen;
+    for (const std::string& name : raw.names) {
+        if (std::string why = entry_name_problem(name); !why.empty())
+            return fail(fmt::format("entry '{}' has a bad name: it {}", printable_name(name), why));
+        if (++seen[name] > 1) return fail(fmt::format("entry '{}' appears twice", name));
+    }
 
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
@@ -94,9 +100,7 @@ BundleOpenResult BundleArchive::open(std::vector<std::uint8_t> bytes, std::strin
         if (zip_stat_index(impl->zip, i, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return fail(fmt::format("entry {} cannot be read ({})", i, zip_strerror(impl->zip)));
         std::string name = std::move(raw.names[static_cast<std::size_t>(i)]);
-        if (std::string why = entry_problem(st, name); !why.empty())
-            return fail(fmt::format("entry '{}' {}", name, why));
-        if (impl->index_of.contains(name)) return fail(fmt::format("entry '{}' appears twice", name));
+        if (std::string why = entry_problem(st); !why.empty()) return fail(fmt::format("entry '{}' {}", name, why));
         total += st.size;
         if (total > max_total_entry_bytes)
             return fail(fmt::format("entries declare more than {} bytes in all", max_total_entry_bytes));
@@ -111,7 +115,7 @@ bool BundleArchive::contains(std::string_view name) const { return impl_->index_
 
 EntryReadResult BundleArchive::read(std::string_view name) const {
     auto fail = [&](std::string why) {
-        return EntryReadResult{false, {}, fmt::format("{}: entry '{}' {}", impl_->label, name, why)};
+        return EntryReadResult{false, {}, fmt::format("{}: entry '{}' {}", impl_->label, printable_name(name), why)};
     };
     const auto found = impl_->index_of.find(std::string(name));
     if (found == impl_->index_of.end()) return fail("is not in the bundle");

@@ -26,4 +26,21 @@ std::string entry_name_problem(std::string_view name) {
     return {};
 }
 
+std::string printable_name(std::string_view name) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (char c : name.substr(0, 2 * max_entry_name_bytes)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7f && c != '\\') {
+            out.push_back(c);
+        } else {
+            out += "\\x";
+            out.push_back(digits[b >> 4]);
+            out.push_back(digits[b & 0x0f]);
+        }
+    }
+    if (name.size() > 2 * max_entry_name_bytes) out += "...";
+    return out;
+}
+
 }  // namespace engine::bundle

@@ -12,4 +12,8 @@ namespace engine::bundle {
 // "." or ".." part (so also a trailing '/').
 std::string entry_name_problem(std::string_view name);
 
+// `name` for an error line: bytes outside printable ASCII as \xNN, so a hostile name cannot
+// break the line or the terminal.
+std::string printable_name(std::string_view name);
+
 }  // namespace engine::bundle

@@ -1,6 +1,7 @@
 #include "engine/bundle/manifest.h"
 
 #include "engine/bundle/bundle_limits.h"
+#include "engine/bundle/entry_name.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -34,7 +35,7 @@ struct LimitCheck {
                 const std::string& key = parsed.get_ref<const std::string&>();
                 if (key.size() > max_manifest_string_bytes) return fail("has a key longer than the limit");
                 if (keys.empty() || !keys.back().insert(key).second)
-                    return fail(fmt::format("has the key \"{}\" twice in one object", key));
+                    return fail(fmt::format("has the key \"{}\" twice in one object", printable_name(key)));
                 return true;
             }
             case json::parse_event_t::value:
@@ -60,7 +61,7 @@ std::string only_keys(const json& object, std::initializer_list<std::string_view
 std::string read_entry(const json& item, std::size_t index, ManifestEntry& entry) {
     if (!item.is_object()) return fmt::format("bundle {} is not an object", index);
     if (std::string extra = only_keys(item, {"name", "hash", "size"}); !extra.empty())
-        return fmt::format("bundle {} has the unknown key \"{}\"", index, extra);
+        return fmt::format("bundle {} has the unknown key \"{}\"", index, printable_name(extra));
     const auto name = item.find("name");
     if (name == item.end() || !name->is_string() || !is_bundle_name(name->get_ref<const std::string&>()))
         return fmt::format("bundle {} has no valid \"name\"", index);
@@ -84,7 +85,7 @@ std::string read_entry(const json& item, std::size_t index, ManifestEntry& entry
 std::string read_document(const json& doc, Manifest& manifest) {
     if (!doc.is_object()) return "is not a JSON object";
     if (std::string extra = only_keys(doc, {"format", "bundles"}); !extra.empty())
-        return fmt::format("has the unknown key \"{}\"", extra);
+        return fmt::format("has the unknown key \"{}\"", printable_name(extra));
     const auto format = doc.find("format");
     if (format == doc.end() || !format->is_number_unsigned() || format->get<std::uint64_t>() != manifest_format)
         return fmt::format("has no \"format\" of {}", manifest_format);
