@@ -81,24 +81,23 @@ std::optional<std::vector<std::uint8_t>> BundleCache::load(std::string_view name
         if (errno != ENOENT) log::error("cached bundle {} cannot be opened: {}", file.string(), errno_text());
         return std::nullopt;
     }
-    const std::size_t limit = expected_size ? static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                  expected_size, bundle::max_bundle_bytes))
-                                            : bundle::max_bundle_bytes;
-    std::optional<std::vector<std::uint8_t>> bytes = read_bounded(fd.get(), limit);
+    std::optional<std::vector<std::uint8_t>> bytes = read_bounded(fd.get(), bundle::max_bundle_bytes);
     std::string problem;
     if (!bytes)
         problem = "cannot be read: " + errno_text();
-    else if (bytes->size() > limit)
-        problem = fmt::format("is larger than {} bytes", limit);
-    else if (expected_size && bytes->size() != expected_size)
-        problem = fmt::format("is {} bytes, not {}", bytes->size(), expected_size);
+    else if (bytes->size() > bundle::max_bundle_bytes)
+        problem = fmt::format("is larger than {} bytes", bundle::max_bundle_bytes);
     else if (!bundle::same_hash(bundle::hash_bytes(*bytes), hash))
         problem = "does not match its hash";
-    if (problem.empty()) return bytes;
-    std::error_code ignored;
-    fs::remove(file, ignored);
-    log::error("cached bundle {} {}; removed", file.string(), problem);
-    return std::nullopt;
+    if (!problem.empty()) {
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        log::error("cached bundle {} {}; removed", file.string(), problem);
+        return std::nullopt;
+    }
+    // A copy that matches its hash is good; a size that disagrees is the asker's mistake.
+    if (expected_size && bytes->size() != expected_size) return std::nullopt;
+    return bytes;
 }
 
 CacheResult BundleCache::store(std::string_view name, const bundle::ContentHash& hash,

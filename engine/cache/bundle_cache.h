@@ -35,8 +35,8 @@ class BundleCache {
 public:
     explicit BundleCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    // The verified bytes of the copy of `name` with `hash`; nothing when there is none or it is
-    // damaged. A known `expected_size` is checked before the file is read.
+    // The verified bytes of the copy of `name` with `hash`; nothing when there is none, it is
+    // damaged (then it is removed), or it is not `expected_size` bytes long (when that is given).
     std::optional<std::vector<std::uint8_t>> load(std::string_view name, const bundle::ContentHash& hash,
                                                   std::uint64_t expected_size = 0);
     CacheResult store(std::string_view name, const bundle::ContentHash& hash, std::span<const std::uint8_t> bytes);
