@@ -12,6 +12,7 @@
 // - A verified download that cannot be stored (disk full) is still returned, with the store's
 //   error logged: the bundle is good for this run.
 // - The owner polls the Downloader once per frame and then calls update(); neither blocks.
+// - The cache and the downloader must outlive the fetch (its destructor cancels a running download).
 
 #include "engine/bundle/content_hash.h"
 #include "engine/cache/bundle_cache.h"
