@@ -132,6 +132,8 @@ std::shared_ptr<Download> Downloader::start(DownloadRequest request) {
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.low_speed_seconds);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_bytes));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A proxy from the environment is honoured, but never for this machine's own addresses.
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(e, CURLOPT_USERAGENT, "dragrace");
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_text);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::on_data);
