@@ -7,6 +7,7 @@
 
 #include "app/runtime.h"
 #include "app/window_loop.h"
+#include "bench/app/frame_stats.h"
 #include "game/frontend/car_selection.h"
 #include "game/frontend/main_menu_controller.h"
 #include "game/frontend/slider_menu.h"
@@ -22,15 +23,9 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double ms(clock_type::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <class T>
-T percentile(std::vector<T> values, int p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * std::size_t(p) / 100)];
-}
+using bench::clock_type;
+using bench::ms;
+using bench::percentile;
 
 std::unique_ptr<app::Runtime> start(const std::filesystem::path& data_dir, bool headless, std::string& error) {
     std::filesystem::remove_all(data_dir);

@@ -9,6 +9,7 @@
 #include "app/automation/bot.h"
 #include "app/runtime.h"
 #include "app/window_loop.h"
+#include "bench/app/frame_stats.h"
 #include "game/race/game_manager.h"
 #include "game/race_ui/ui_controller.h"
 
@@ -23,15 +24,9 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double ms(clock_type::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <class T>
-T percentile(std::vector<T> values, int p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * std::size_t(p) / 100)];
-}
+using bench::clock_type;
+using bench::ms;
+using bench::percentile;
 
 void WindowedLevel(benchmark::State& state) {
     const auto data_dir = std::filesystem::temp_directory_path() / "dragrace-window-bench";

@@ -87,6 +87,39 @@ void collect(int fd, std::array<int, 3>& last,
     }
 }
 
+// Runs `writer` in a child process for `life`, kills it, and collects what it reported.
+// Returns false (with a test failure) when the child could not be started or ended otherwise.
+bool live_and_kill(void (*writer)(const std::filesystem::path&, int), const std::filesystem::path& file,
+                   std::chrono::microseconds life, std::array<int, 3>& last) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return false;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return false;
+    }
+    if (child == 0) {
+        close(pipe_fds[0]);
+        writer(file, pipe_fds[1]);
+        _exit(4);
+    }
+    close(pipe_fds[1]);
+    collect(pipe_fds[0], last, std::chrono::steady_clock::now() + life);
+    kill(child, SIGKILL);
+    int status = 0;
+    const bool reaped = waitpid(child, &status, 0) == child;
+    collect(pipe_fds[0], last, std::nullopt);
+    close(pipe_fds[0]);
+    if (!reaped || !WIFSIGNALED(status)) {
+        ADD_FAILURE() << "the writer exited with " << WEXITSTATUS(status);
+        return false;
+    }
+    return true;
+}
+
 TEST(PrefStoreCrash, AKilledWriterLosesNoReturnedWriteAndLeavesNoDamage) {
     TempDir dir;
     const auto file = dir / "prefs.sqlite";
@@ -97,25 +130,9 @@ TEST(PrefStoreCrash, AKilledWriterLosesNoReturnedWriteAndLeavesNoDamage) {
     int rounds_with_writes = 0;
 
     for (int round = 0; round < 40; ++round) {
-        int pipe_fds[2];
-        ASSERT_EQ(pipe(pipe_fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipe_fds[0]);
-            run_writer(file, pipe_fds[1]);
-        }
-        close(pipe_fds[1]);
         const std::array<int, 3> before = last;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(delay_us(random));
-        collect(pipe_fds[0], last, deadline);
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status))
-            << "round " << round << ": the writer exited with " << WEXITSTATUS(status);
-        collect(pipe_fds[0], last, std::nullopt);
-        close(pipe_fds[0]);
+        ASSERT_TRUE(live_and_kill(run_writer, file, std::chrono::microseconds(delay_us(random)), last))
+            << "round " << round;
         if (last != before) ++rounds_with_writes;
 
         LogCapture log;
@@ -172,22 +189,9 @@ TEST(PrefStoreCrash, AKilledBatchLeavesAllItsKeysOrNone) {
     std::array<int, 3> last{0, 0, 0};
     int rounds_with_writes = 0;
     for (int round = 0; round < 40; ++round) {
-        int pipe_fds[2];
-        ASSERT_EQ(pipe(pipe_fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipe_fds[0]);
-            run_batch_writer(file, pipe_fds[1]);
-        }
-        close(pipe_fds[1]);
         const int before = last[0];
-        collect(pipe_fds[0], last, std::chrono::steady_clock::now() + std::chrono::microseconds(delay_us(random)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        collect(pipe_fds[0], last, std::nullopt);
-        close(pipe_fds[0]);
+        ASSERT_TRUE(live_and_kill(run_batch_writer, file, std::chrono::microseconds(delay_us(random)), last))
+            << "round " << round;
         if (last[0] != before) ++rounds_with_writes;
 
         auto opened = PrefStore::open(file);
