@@ -190,8 +190,12 @@ void Animator::advance(float seconds) {
     }
     // Each completed pass fires its events up to and including its end, the next from 0.
     const float total = from + seconds;
-    const int passes = int(std::floor(total / length));
-    time_ = std::clamp(total - float(passes) * length, 0.0f, length);
+    const float cycles = std::floor(total / length);  // may be huge (a fast speed) or NaN
+    const int passes = cycles > 0 ? int(std::min(cycles, float(max_passes_per_frame))) : 0;
+    const float rest = cycles <= float(max_passes_per_frame) ? total - float(passes) * length
+                       : std::isfinite(total)                ? std::fmod(total, length)
+                                                             : 0.0f;
+    time_ = std::clamp(rest, 0.0f, length);
     apply(time_);
     float pass_start = from;
     for (int p = 0; p < std::min(passes, max_passes_per_frame); ++p) {

@@ -53,6 +53,9 @@ struct ReadContext {
 
 std::string describe_value(const Value& v);  // short text of a value for messages
 
+// A number that fits a float (finite, at most FLT_MAX across), as a float.
+[[nodiscard]] bool number_as_float(const Value& v, float& out);
+
 template <class T, class = void>
 struct Codec;  // no codec: the field type cannot appear in a scene
 
@@ -97,7 +100,7 @@ struct Codec<float> {
     static std::string_view type_name() { return "float"; }
     static bool read(const Value& v, float& out, ReadContext& ctx) {
         if (!v.is_number()) return ctx.fail("expected a number, found " + describe_value(v));
-        out = float(v.as_number());
+        if (!number_as_float(v, out)) return ctx.fail("expected a number within a float's range, found " + describe_value(v));
         return true;
     }
     static Value write(float f) { return f; }
