@@ -51,17 +51,6 @@ int compare(const engine::Value& a, const engine::Value& b, bool& comparable) {
     return 1;
 }
 
-// std::regex matches by recursion, about once per character: a long text would overflow
-// the stack, so it is refused rather than matched.
-bool matches(const std::string& text, const std::regex& pattern, std::string& found) {
-    if (text.size() > script_limits::max_match_text) {
-        found += " (" + std::to_string(text.size()) + " characters, more than the " +
-                 std::to_string(script_limits::max_match_text) + " a regular expression is matched against)";
-        return false;
-    }
-    return std::regex_search(text, pattern);
-}
-
 }  // namespace
 
 bool Runner::holds(const Condition& c, std::string& found) {
@@ -88,7 +77,7 @@ bool Runner::holds(const Condition& c, std::string& found) {
                 return false;
             }
             found = "the text is \"" + engine::limits::shorten(text->text) + "\"";
-            return c.kind == Kind::Text ? text->text == c.literal.as_string() : matches(text->text, *c.pattern, found);
+            return c.kind == Kind::Text ? text->text == c.literal.as_string() : match_regex(text->text, *c.pattern, found);
         }
         case Kind::PrefAbsent:
         case Kind::Pref: {
@@ -114,7 +103,7 @@ bool Runner::holds(const Condition& c, std::string& found) {
             auto v = read_value(rt_, c.subject, found);
             if (!v) return false;
             found = c.subject + " is " + engine::limits::shorten(engine::to_json(*v));
-            if (c.op == "~") return matches(value_text(*v), *c.pattern, found);
+            if (c.op == "~") return match_regex(value_text(*v), *c.pattern, found);
             bool comparable = false;
             const int order = compare(*v, c.literal, comparable);
             if (c.op == "==") return comparable && order == 0;

@@ -284,6 +284,15 @@ bool read_script_text(const std::string& file, std::string& text, std::string& e
     return true;
 }
 
+bool match_regex(const std::string& text, const std::regex& pattern, std::string& found) {
+    if (text.size() > L::max_match_text) {
+        found += " (" + std::to_string(text.size()) + " characters, more than the " +
+                 std::to_string(L::max_match_text) + " a regular expression is matched against)";
+        return false;
+    }
+    return std::regex_search(text, pattern);
+}
+
 std::optional<std::string> regex_beyond_limits(const std::string& pattern) {
     if (pattern.size() > L::max_regex_bytes)
         return "longer than " + std::to_string(L::max_regex_bytes) + " characters";

@@ -62,7 +62,7 @@ inline constexpr double max_whole_number = 9007199254740992.0;  // 2^53: pref in
 inline constexpr std::size_t max_regex_bytes = 1000;
 inline constexpr int max_regex_depth = 16;         // groups inside groups
 inline constexpr double max_regex_size = 10000;    // atoms, counting each repetition
-inline constexpr std::size_t max_match_text = 10000;  // characters a regex is matched against
+inline constexpr std::size_t max_match_text = 2000;  // characters a regex is matched against
 }  // namespace script_limits
 
 // Reads a script file of at most script_limits::max_bytes. False, with the reason.
@@ -76,6 +76,11 @@ std::optional<Script> parse_script(const std::string& text, const std::string& f
 // pattern and its repetitions): too long, groups nested too deep, or too many atoms once
 // repetitions are counted. Nothing when it is within the limits.
 std::optional<std::string> regex_beyond_limits(const std::string& pattern);
+
+// Searches `text` for `pattern`. std::regex matches by recursion, about once per character,
+// so a text longer than script_limits::max_match_text is not matched: false, with the
+// reason added to `found`.
+bool match_regex(const std::string& text, const std::regex& pattern, std::string& found);
 
 // Parses a literal as the script writes it: "quoted text", true, false, null, numbers,
 // and bare words as text.

@@ -34,9 +34,11 @@ std::shared_ptr<const AnimationClip> Animator::find_clip(const std::string& name
     if (entry == clips.end()) {
         std::string names;
         for (const auto& c : clips) names += (names.empty() ? "" : ", ") + c.name;
-        for (const auto& [n, clip] : loaded_)
+        for (const auto& loaded : loaded_) {
+            const std::string& n = loaded.first;
             if (std::none_of(clips.begin(), clips.end(), [&](const AnimatorClip& c) { return c.name == n; }))
                 names += (names.empty() ? "" : ", ") + n;
+        }
         log::error("{}: no clip '{}' (it has: {})", describe_self(), name, names.empty() ? "none" : names);
         return nullptr;
     }

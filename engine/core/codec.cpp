@@ -24,7 +24,10 @@ bool read_floats(const Value& v, float* out, std::size_t count, ReadContext& ctx
         return ctx.fail("expected " + wanted + ", found " + describe_value(v));
     for (std::size_t i = 0; i < count; ++i) {
         const Value& item = v.as_array()[i];
-        if (!number_as_float(item, out[i])) return ctx.fail("expected " + wanted + ", found " + describe_value(v));
+        if (!item.is_number()) return ctx.fail("expected " + wanted + ", found " + describe_value(v));
+        if (!number_as_float(item, out[i]))
+            return ctx.fail("item " + std::to_string(i) + ": expected a number within a float's range, found " +
+                            describe_value(item));
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // written back (dumps, automation reads). References to objects are queued in the
 // ReadContext and bound once the whole scene exists.
 
+#include "engine/core/input_limits.h"
 #include "engine/core/ref.h"
 #include "engine/core/value.h"
 #include "engine/math/color.h"
@@ -294,10 +295,12 @@ struct Codec<S, std::enable_if_t<DescribedStruct<S>>> {
     static std::string_view type_name() { return "record"; }
     static bool read(const Value& v, S& out, ReadContext& ctx) {
         if (!v.is_object()) return ctx.fail("expected an object, found " + describe_value(v));
-        for (const auto& [key, item] : v.as_object()) {
+        for (const auto& entry : v.as_object()) {
+            const std::string& key = entry.first;
+            const Value& item = entry.second;
             const auto& fields = struct_fields<S>().fields;
             auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.name == key; });
-            if (it == fields.end()) return ctx.fail("unknown field '" + key + "'");
+            if (it == fields.end()) return ctx.fail("unknown field '" + limits::shorten(key) + "'");
             if (!it->read(out, item, ctx)) {
                 ctx.error = key + ": " + ctx.error;
                 return false;

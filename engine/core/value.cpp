@@ -132,8 +132,14 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override { return open(Value::Array{}); }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
-        error_ = where_in(text_, position == 0 ? 0 : position - 1) + ": " + reason(e.what());
+    // `position` is just past where the parser stopped; a number out of range is named by its
+    // start (its token is the number as written; other tokens are quoted with escapes).
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
+        const bool number = dynamic_cast<const nlohmann::detail::out_of_range*>(&e) != nullptr;
+        const std::size_t start = number && position >= token.size() ? position - token.size()
+                                  : position == 0                     ? 0
+                                                                      : position - 1;
+        error_ = where_in(text_, start) + ": " + reason(e.what());
         return false;
     }
 

@@ -251,7 +251,32 @@ void read_fonts(const std::filesystem::path& file, SpriteLibrary& library) {
         labels.fail("unknown font '" + library.label_font + "'");
 }
 
+void add_sprites(const Value& doc, const std::string& file, SpriteLibrary& library) {
+    std::set<std::string, std::less<>> fonts;
+    for (const FontEntry& f : library.fonts) fonts.insert(f.name);
+    std::set<std::string, std::less<>> names;
+    for (const SpriteDef& s : library.sprites) names.insert(s.name);
+    const Field sprites = Field("", doc).at("sprites");
+    for (std::size_t i = 0, n = sprites.array(); i < n; ++i) {
+        SpriteDef s = sprite_def(sprites.item(i), file, fonts);
+        if (!names.insert(s.name).second) throw LoadError{"sprite '" + limits::shorten(s.name) + "': defined twice"};
+        library.sprites.push_back(std::move(s));
+    }
+}
+
 }  // namespace
+
+bool add_sprite_file(const Value& document, const std::string& file, SpriteLibrary& library, std::string& error) {
+    const std::size_t before = library.sprites.size();
+    try {
+        add_sprites(document, file, library);
+    } catch (const LoadError& e) {
+        library.sprites.resize(before);
+        error = file + ": " + e.message;
+        return false;
+    }
+    return true;
+}
 
 SpriteLibrary load_sprites(const std::filesystem::path& dir, std::string& error) {
     SpriteLibrary library;
@@ -268,20 +293,10 @@ SpriteLibrary load_sprites(const std::filesystem::path& dir, std::string& error)
     std::filesystem::path current = fonts_file;
     try {
         read_fonts(fonts_file, library);
-        std::set<std::string, std::less<>> fonts;
-        for (const FontEntry& f : library.fonts) fonts.insert(f.name);
-        std::set<std::string, std::less<>> names;
         for (const auto& file : files) {
             if (file.filename() == "fonts.json") continue;
             current = file;
-            const Value doc = read_json(file);
-            const Field sprites = Field("", doc).at("sprites");
-            for (std::size_t i = 0, n = sprites.array(); i < n; ++i) {
-                SpriteDef s = sprite_def(sprites.item(i), file.string(), fonts);
-                if (!names.insert(s.name).second)
-                    throw LoadError{"sprite '" + limits::shorten(s.name) + "': defined twice"};
-                library.sprites.push_back(std::move(s));
-            }
+            add_sprites(read_json(file), file.string(), library);
         }
     } catch (const LoadError& e) {
         error = current.string() + ": " + e.message;
