@@ -221,8 +221,11 @@ private:
         }
         if (!any) return;
         std::size_t out = 0;
-        for (std::size_t i = 0; i < o.size(); ++i)
-            if (!drop[i]) o[out++] = std::move(o[i]);
+        for (std::size_t i = 0; i < o.size(); ++i) {
+            if (drop[i]) continue;
+            if (out != i) o[out] = std::move(o[i]);
+            ++out;
+        }
         o.resize(out);
     }
 
