@@ -241,7 +241,7 @@ private:
     bool regex(const std::string& text, Condition& c) {
         if (auto why = regex_beyond_limits(text)) return fail("regular expression \"" + shorten(text) + "\": " + *why);
         try {
-            c.pattern.emplace(text, std::regex::ECMAScript);
+            c.pattern = compile_regex(text);
         } catch (const std::regex_error& e) {
             return fail("bad regular expression \"" + shorten(text) + "\": " + e.what());
         }
@@ -282,6 +282,15 @@ bool read_script_text(const std::string& file, std::string& text, std::string& e
         return false;
     }
     return true;
+}
+
+std::regex compile_regex(const std::string& pattern) {
+#ifdef __GLIBCXX__
+    // The depth-first matcher recurses once per character and backtracks exponentially.
+    return std::regex(pattern, std::regex::ECMAScript | std::regex_constants::__polynomial);
+#else
+    return std::regex(pattern, std::regex::ECMAScript);
+#endif
 }
 
 bool match_regex(const std::string& text, const std::regex& pattern, std::string& found) {

@@ -61,7 +61,7 @@ inline constexpr double max_frames = 10000000;     // frames
 inline constexpr double max_whole_number = 9007199254740992.0;  // 2^53: pref int literals stay exact
 inline constexpr std::size_t max_regex_bytes = 1000;
 inline constexpr int max_regex_depth = 16;         // groups inside groups
-inline constexpr double max_regex_size = 10000;    // atoms, counting each repetition
+inline constexpr double max_regex_size = 2000;     // atoms, counting each repetition
 inline constexpr std::size_t max_match_text = 2000;  // characters a regex is matched against
 }  // namespace script_limits
 
@@ -77,9 +77,13 @@ std::optional<Script> parse_script(const std::string& text, const std::string& f
 // repetitions are counted. Nothing when it is within the limits.
 std::optional<std::string> regex_beyond_limits(const std::string& pattern);
 
-// Searches `text` for `pattern`. std::regex matches by recursion, about once per character,
-// so a text longer than script_limits::max_match_text is not matched: false, with the
-// reason added to `found`.
+// A script's regular expression, compiled where the library allows for matching in
+// polynomial time (libstdc++'s breadth-first matcher: no back-references, and a recursion
+// as deep as the pattern rather than the text). Throws std::regex_error like std::regex.
+std::regex compile_regex(const std::string& pattern);
+
+// Searches `text` for `pattern`. A text longer than script_limits::max_match_text is not
+// matched (the search grows with its square): false, with the reason added to `found`.
 bool match_regex(const std::string& text, const std::regex& pattern, std::string& found);
 
 // Parses a literal as the script writes it: "quoted text", true, false, null, numbers,

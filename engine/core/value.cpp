@@ -109,8 +109,9 @@ std::optional<std::string> beyond_limits(std::string_view text) {
     return std::nullopt;
 }
 
-// Builds Values straight from nlohmann's event parser: no intermediate tree, and strings,
-// numbers and errors are checked as they come.
+// Builds Values straight from nlohmann's event parser: no intermediate tree, and every error
+// (a number past a double among them, which nlohmann's tree parser throws as another kind)
+// comes back as a message with its place.
 class ValueBuilder : public nlohmann::json_sax<Json> {
 public:
     explicit ValueBuilder(std::string_view text) : text_(text) {}

@@ -12,8 +12,10 @@
 #include <string>
 
 int fuzz_one(const std::uint8_t* data, std::size_t size) {
+    // A memory file system where there is one: the store syncs every write.
     static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("dragrace-fuzz-prefs-" + std::to_string(getpid()));
+        (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+        ("dragrace-fuzz-prefs-" + std::to_string(getpid()));
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir);

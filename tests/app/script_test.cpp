@@ -57,9 +57,10 @@ TEST(ScriptParser, HostileRegularExpressionsAreRefusedBeforeCompiling) {
         {std::string(L::max_regex_bytes + 1, 'a'), "longer than 1000 characters"},
         {std::string(400, '(') + std::string(400, ')'), "groups nest deeper than 16"},
         {std::string(17, '(') + "a" + std::string(17, ')'), "groups nest deeper than 16"},
-        {"((a{1000}){1000}){1000}", "more than 10000 atoms"},
-        {"a{99999999999999999999}", "more than 10000 atoms"},
-        {"(((((a*)*)*)*)*){5000}", "more than 10000 atoms"},
+        {"((a{1000}){1000}){1000}", "more than 2000 atoms"},
+        {"a{99999999999999999999}", "more than 2000 atoms"},
+        {"(((a?){99}){99})", "more than 2000 atoms"},
+        {"(((((a*)*)*)*)*){5000}", "more than 2000 atoms"},
     };
     for (const auto& [pattern, why] : cases) {
         auto refused = app::regex_beyond_limits(pattern);
@@ -79,11 +80,19 @@ TEST(ScriptParser, HostileRegularExpressionsAreRefusedBeforeCompiling) {
 // must not overflow the stack (the sanitizer build has the largest frames), a longer one
 // is refused with the reason.
 TEST(ScriptParser, RegularExpressionsMatchTextsUpToTheLimitOnly) {
-    const std::regex pattern("^(a|b)*$");
+    const std::regex pattern = app::compile_regex("^(a|b)*$");
     std::string found;
     EXPECT_TRUE(app::match_regex(std::string(L::max_match_text, 'a'), pattern, found));
     EXPECT_FALSE(app::match_regex(std::string(L::max_match_text + 1, 'a'), pattern, found));
     EXPECT_THAT(found, HasSubstr("2001 characters, more than the 2000"));
+}
+
+// A pattern that backtracks exponentially in a depth-first matcher (2^40 steps here): a
+// script's condition must still come back.
+TEST(ScriptParser, RegularExpressionsDoNotBacktrackExponentially) {
+    std::string found;
+    EXPECT_FALSE(app::match_regex(std::string(40, 'a'), app::compile_regex("(a|a)*b"), found));
+    EXPECT_TRUE(app::match_regex(std::string(40, 'a') + "b", app::compile_regex("^(a|a)*b$"), found));
 }
 
 TEST(ScriptParser, ScriptSizeLineLengthAndCommandCountAreLimited) {
