@@ -241,6 +241,7 @@ private:
     bool regex(const std::string& text, Condition& c) {
         if (auto why = regex_beyond_limits(text)) return fail("regular expression \"" + shorten(text) + "\": " + *why);
         try {
+            std::regex alone(text, std::regex::ECMAScript);  // errors in the pattern as written
             c.pattern = compile_regex(text);
         } catch (const std::regex_error& e) {
             return fail("bad regular expression \"" + shorten(text) + "\": " + e.what());
@@ -285,11 +286,14 @@ bool read_script_text(const std::string& file, std::string& text, std::string& e
 }
 
 std::regex compile_regex(const std::string& pattern) {
+    // A search is a full match of the pattern with anything around it: one pass over the
+    // text, where std::regex_search starts again at every character.
+    const std::string around = "[\\s\\S]*(?:" + pattern + ")[\\s\\S]*";
 #ifdef __GLIBCXX__
     // The depth-first matcher recurses once per character and backtracks exponentially.
-    return std::regex(pattern, std::regex::ECMAScript | std::regex_constants::__polynomial);
+    return std::regex(around, std::regex::ECMAScript | std::regex_constants::__polynomial);
 #else
-    return std::regex(pattern, std::regex::ECMAScript);
+    return std::regex(around, std::regex::ECMAScript);
 #endif
 }
 
@@ -299,7 +303,7 @@ bool match_regex(const std::string& text, const std::regex& pattern, std::string
                  std::to_string(L::max_match_text) + " a regular expression is matched against)";
         return false;
     }
-    return std::regex_search(text, pattern);
+    return std::regex_match(text, pattern);
 }
 
 std::optional<std::string> regex_beyond_limits(const std::string& pattern) {

@@ -77,13 +77,14 @@ std::optional<Script> parse_script(const std::string& text, const std::string& f
 // repetitions are counted. Nothing when it is within the limits.
 std::optional<std::string> regex_beyond_limits(const std::string& pattern);
 
-// A script's regular expression, compiled where the library allows for matching in
-// polynomial time (libstdc++'s breadth-first matcher: no back-references, and a recursion
-// as deep as the pattern rather than the text). Throws std::regex_error like std::regex.
+// A script's regular expression, made for match_regex: compiled where the library allows
+// for matching in linear time (libstdc++'s breadth-first matcher: no back-references, a
+// recursion as deep as the pattern rather than the text, no exponential backtracking).
+// Throws std::regex_error like std::regex.
 std::regex compile_regex(const std::string& pattern);
 
-// Searches `text` for `pattern`. A text longer than script_limits::max_match_text is not
-// matched (the search grows with its square): false, with the reason added to `found`.
+// Whether `pattern` (from compile_regex) occurs in `text`. A text longer than
+// script_limits::max_match_text is not matched: false, with the reason added to `found`.
 bool match_regex(const std::string& text, const std::regex& pattern, std::string& found);
 
 // Parses a literal as the script writes it: "quoted text", true, false, null, numbers,

@@ -95,6 +95,25 @@ TEST(ScriptParser, RegularExpressionsDoNotBacktrackExponentially) {
     EXPECT_TRUE(app::match_regex(std::string(40, 'a') + "b", app::compile_regex("^(a|a)*b$"), found));
 }
 
+// compile_regex + match_regex find the pattern anywhere, as std::regex_search does.
+TEST(ScriptParser, RegularExpressionsSearchTheWholeText) {
+    const struct {
+        const char* pattern;
+        const char* text;
+        bool found;
+    } cases[] = {
+        {"^Rival", "Rival One", true}, {"^Rival", "The Rival", false}, {"One$", "Rival One", true},
+        {"One$", "One Rival", false},  {"i|z", "Rival", true},         {"", "", true},
+        {"a.c", "xxabcxx", true},      {"a.c", "a\nc", false},         {"Seconds: 0[0-9]", "Seconds: 09", true},
+        {"\\d{3}", "ab12c", false},  {"b$|^x", "ab", true},          {"(?:ab)+$", "xabab", true},
+    };
+    for (const auto& c : cases) {
+        std::string found;
+        EXPECT_EQ(app::match_regex(c.text, app::compile_regex(c.pattern), found), c.found) << c.pattern << " in " << c.text;
+        EXPECT_EQ(std::regex_search(c.text, std::regex(c.pattern)), c.found) << c.pattern << " in " << c.text;
+    }
+}
+
 TEST(ScriptParser, ScriptSizeLineLengthAndCommandCountAreLimited) {
     const std::string big_line = "frobnicate " + std::string(100 * 1000, 'x');
     const struct {
