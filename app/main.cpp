@@ -5,6 +5,7 @@
 #include "app/automation/script.h"
 #include "app/runtime.h"
 #include "app/window_loop.h"
+#include "engine/platform/window.h"
 
 #include <CLI/CLI.hpp>
 
@@ -20,7 +21,13 @@ struct Options {
     std::optional<std::uint64_t> seed;
     int fps = 60;
     std::string scene;
+    app::PageOverrides pages;
 };
+
+// Where a person at the window starts: the menu, as the bootstrap scene would open it.
+constexpr const char* menu_scene = "Menu";
+
+constexpr const char* no_display_hint = "; to run without a display use --headless --script FILE\n";
 
 int run(const Options& options) {
     app::RuntimeOptions ro;
@@ -28,6 +35,7 @@ int run(const Options& options) {
     ro.data_dir = options.data_dir.empty() ? app::default_data_dir() : std::filesystem::path(options.data_dir);
     ro.seed = options.seed;
     ro.headless = options.headless;
+    ro.pages = options.pages;
 
     // The whole script is checked before the game starts.
     std::optional<app::Script> script;
@@ -45,6 +53,11 @@ int run(const Options& options) {
     }
 
     std::string error;
+    // Before the sound and the saved progress open, so that no sound library speaks first.
+    if (!options.headless && !engine::Window::display_available(error)) {
+        std::cerr << "dragrace: cannot open the game window: " << error << no_display_hint;
+        return 2;
+    }
     auto runtime = app::Runtime::start(ro, error);
     if (!runtime) {
         std::cerr << "dragrace: " << error << "\n";
@@ -54,13 +67,11 @@ int run(const Options& options) {
     if (!options.headless) {
         window = app::WindowLoop::open(*runtime, options.windowed, error);
         if (!window) {
-            std::cerr << "dragrace: cannot open the game window: " << error
-                      << "; to run without a display use --headless --script FILE\n";
+            std::cerr << "dragrace: cannot open the game window: " << error << no_display_hint;
             return 2;
         }
     }
-    // Until the front end lands, a person at the window starts straight in the first race.
-    const std::string first_scene = options.scene.empty() && !script && !options.headless ? "1" : options.scene;
+    const std::string first_scene = options.scene.empty() && !script ? menu_scene : options.scene;
     if (!runtime->load_first_scene(first_scene, error)) {
         std::cerr << "dragrace: " << error << "\n";
         return 2;
@@ -78,6 +89,8 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
     CLI::App cli{"dragrace: a drag-racing game"};
     cli.footer(
+        "With no options the game opens full screen in the menu: Play, choose a car in the showroom (coins buy\n"
+        "the locked ones), choose a rival, race; a win opens the next rival and a car. --windowed for a window.\n"
         "Keys: Up, W or Space accelerate; Right, D or Left Shift shift up, Left or A down; Return starts the race;\n"
         "Escape pauses the race, Return resumes it; K saves a screenshot (Screenshot<N>.png in the data folder).\n"
         "A game controller: A or the right trigger accelerates, the right shoulder or X shifts up, the left\n"
@@ -90,7 +103,12 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "seed for every random draw");
     cli.add_option("--fps", options.fps, "frames per second that a script's frame counts assume (simulated headless)")
         ->check(CLI::Range(1, 1000));
-    cli.add_option("--scene", options.scene, "scene to start in (default: the race of level 1 in a window, the first of the scene list headless)");
+    cli.add_option("--scene", options.scene,
+                   "scene to start in (default: the menu \"Menu\"; with a script, the first of the scene list)");
+    cli.add_option("--rate-url", options.pages.rate, "the store page of this game (default: from settings.json)");
+    cli.add_option("--developer-url", options.pages.developer,
+                   "the store page of the developer's games (default: from settings.json)");
+    cli.add_option("--privacy-url", options.pages.privacy, "the privacy policy (default: from settings.json)");
     cli.add_flag("--windowed", options.windowed, "play in a window instead of full screen")->excludes(headless);
     headless->needs(cli.get_option("--script"));
     CLI11_PARSE(cli, argc, argv);

@@ -1,5 +1,7 @@
 #include "app/runtime.h"
 
+#include "app/recorded_pages.h"
+
 #include "engine/log/log.h"
 #include "engine/math/random.h"
 #include "engine/animation/animation_classes.h"
@@ -7,6 +9,7 @@
 #include "engine/audio/openal_device.h"
 #include "engine/camera/camera.h"
 #include "engine/particles/particle_system.h"
+#include "engine/platform/browser_pages.h"
 #include "engine/physics/physics_classes.h"
 #include "engine/render/render_classes.h"
 #include "engine/sprites/sprite_loader.h"
@@ -78,6 +81,9 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
 
     add_all_classes(rt->registry);
     rt->world.set_registry(&rt->registry);
+    rt->loader = std::make_unique<engine::SceneLoader>(rt->world, rt->registry, options.content_dir);
+    // Before the saved progress is touched: a bad settings file stops the start.
+    if (!rt->read_deployment(error)) return nullptr;
     rt->physics = std::make_unique<engine::PhysicsSystem>(rt->world);
     rt->ui = std::make_unique<engine::UiInput>(rt->world);
 
@@ -89,7 +95,6 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     rt->prefs = std::move(opened.store);
     rt->world.set_prefs(rt->prefs.get());
 
-    rt->loader = std::make_unique<engine::SceneLoader>(rt->world, rt->registry, options.content_dir);
     rt->clips = std::make_unique<engine::ClipLibrary>(rt->world);
     if (options.headless)
         rt->audio = std::make_unique<engine::SilentAudioDevice>(rt->world);
@@ -108,6 +113,14 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     });
     rt->world.set_service<engine::SpriteSizes>(&rt->sprite_sizes);
     rt->analytics = std::make_unique<sdk::Analytics>(rt->world, options.data_dir);
+    if (options.headless) {
+        auto recorded = std::make_unique<RecordedPages>(rt->world, *rt->analytics);
+        rt->recorded_pages = recorded.get();
+        rt->pages = std::move(recorded);
+    } else {
+        rt->pages = std::make_unique<engine::BrowserPages>();
+    }
+    rt->world.set_service<engine::ExternalPages>(rt->pages.get());
     auto list = engine::SceneManager::read_scene_list(*rt->loader, error);
     if (!list) {
         error = "content " + options.content_dir.string() + ": " + error;
@@ -119,6 +132,19 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     }
     rt->scenes = std::make_unique<engine::SceneManager>(rt->world, *rt->loader, std::move(*list));
     return rt;
+}
+
+bool Runtime::read_deployment(std::string& error) {
+    auto doc = loader->read_file(settings_file, error);
+    auto read = doc ? app::read_deployment(*doc, settings_file, error) : std::nullopt;
+    if (!read) {
+        error = "content " + options.content_dir.string() + ": " + error;
+        return false;
+    }
+    if (!apply_overrides(*read, options.pages, error)) return false;
+    deployment = std::move(*read);
+    world.set_service<game::Deployment>(&deployment);
+    return true;
 }
 
 Runtime::~Runtime() {

@@ -2,8 +2,10 @@
 // Runtime: one running game — world, classes, saved progress, content and scenes — wired
 // the same way for a window and for a headless run.
 
+#include "app/deployment_settings.h"
 #include "engine/animation/clip_library.h"
 #include "engine/audio/audio_device.h"
+#include "engine/core/external_pages.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui_input.h"
@@ -13,6 +15,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/sprites/sprite_library.h"
 #include "engine/ui/sprite_sizes.h"
+#include "game/deployment.h"
 
 #include <chrono>
 #include <filesystem>
@@ -28,12 +31,15 @@ struct RuntimeOptions {
     std::filesystem::path data_dir;     // saved progress and logs
     std::optional<std::uint64_t> seed;
     bool headless = true;
+    PageOverrides pages;  // replace the settings file's page addresses
 };
+
+class RecordedPages;
 
 class Runtime {
 public:
-    // Opens the log, the preference store and the scene list. Null, with the reason, when
-    // the content cannot be read.
+    // Reads the deployment settings, opens the log, the preference store and the scene list.
+    // Null, with the reason, when the content cannot be read.
     static std::unique_ptr<Runtime> start(const RuntimeOptions& options, std::string& error);
     ~Runtime();
 
@@ -54,6 +60,9 @@ public:
     std::unique_ptr<engine::AudioDevice> audio;  // heard in a window, silent headless
     std::unique_ptr<sdk::Analytics> analytics;
     std::unique_ptr<engine::SceneManager> scenes;
+    game::Deployment deployment;                   // a world service
+    std::unique_ptr<engine::ExternalPages> pages;  // a world service: the browser, or recorded headless
+    RecordedPages* recorded_pages = nullptr;       // `pages` of a headless run
     engine::SpriteSizes sprite_sizes;
     RuntimeOptions options;
     // Window mode only (unset headless): one frame on real time (events, step, drawing,
@@ -63,6 +72,7 @@ public:
 
 private:
     Runtime() = default;
+    bool read_deployment(std::string& error);
     std::optional<engine::SpriteLibrary> sprites_;
 };
 

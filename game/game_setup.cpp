@@ -1,7 +1,16 @@
 #include "game/game_setup.h"
 
 #include "game/demo/demo_clock.h"
+#include "game/frontend/activate_car.h"
+#include "game/frontend/button_controllers.h"
+#include "game/frontend/car_selection.h"
+#include "game/frontend/language_manager.h"
+#include "game/frontend/leader_board.h"
 #include "game/frontend/main_menu_controller.h"
+#include "game/frontend/new_leader_board.h"
+#include "game/frontend/select_opponent.h"
+#include "game/frontend/selected_car.h"
+#include "game/frontend/slider_menu.h"
 #include "game/fx/anim_adapters.h"
 #include "game/fx/audio_sound_lerp.h"
 #include "game/fx/auto_type.h"
@@ -25,15 +34,19 @@
 #include "game/race/trigger_system.h"
 #include "game/race_ui/audience.h"
 #include "game/race_ui/boost_anim.h"
-#include "game/race_ui/boost_camera.h"
-#include "game/race_ui/camera_321.h"
-#include "game/race_ui/camera_controller.h"
-#include "game/race_ui/camera_shaker.h"
+#include "game/cameras/boost_camera.h"
+#include "game/cameras/camera_321.h"
+#include "game/cameras/camera_controller.h"
+#include "game/cameras/camera_shaker.h"
 #include "game/race_ui/car_glow.h"
 #include "game/race_ui/countdown_321.h"
 #include "game/race_ui/game_end_values.h"
 #include "game/race_ui/game_ending_anim.h"
-#include "game/race_ui/hdk_camera_shake.h"
+#include "game/cameras/hdk_camera_shake.h"
+#include "game/race_ui/hint_loading.h"
+#include "game/race_ui/level_checker.h"
+#include "game/race_ui/loading.h"
+#include "game/race_ui/rotate_loading.h"
 #include "game/race_ui/starting_anim.h"
 #include "game/race_ui/ui_controller.h"
 #include "game/services/ads_manager.h"
@@ -85,7 +98,20 @@ void install(engine::ClassRegistry& registry) {
         .add<HDK_CameraShake>()
         .add<Starting_Anim>()
         .add<UIController>()
+        .add<loading>()
+        .add<RotateLoading>()
+        .add<hintLoading>()
+        .add<LevelChecker>()
         .add<MainMenuController>()
+        .add<ButtonControllers>()
+        .add<Car_Selection>()
+        .add<Selected_Car>()
+        .add<Activate_Car>()
+        .add<New_LeaderBoard>()
+        .add<SliderMenu>()
+        .add<LeaderBoard>()
+        .add<selectOpponent>()
+        .add<LanguageManager>()
         .add<AdsManager>()
         .add<DemoClock>();
     // Wheels feel the road only once the race runs: until then both cars count as airborne.

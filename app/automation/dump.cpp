@@ -1,6 +1,8 @@
 #include "app/automation/dump.h"
 
+#include "app/recorded_pages.h"
 #include "engine/core/world.h"
+#include "sdk/analytics/analytics.h"
 
 namespace app {
 
@@ -49,6 +51,19 @@ engine::Value dump_scene(const engine::World& world) {
     engine::Value::Array roots;
     for (const engine::GameObject* root : world.roots()) roots.push_back(object_value(*root));
     return roots;
+}
+
+engine::Value dump_events(const sdk::Analytics& analytics, const RecordedPages* pages) {
+    const auto& events = analytics.events();
+    engine::Value::Array out;
+    std::size_t next = 0;
+    if (pages)
+        for (const auto& request : pages->requests()) {
+            for (; next < request.after && next < events.size(); ++next) out.push_back(events[next]);
+            out.push_back(request.entry);
+        }
+    out.insert(out.end(), events.begin() + std::ptrdiff_t(std::min(next, events.size())), events.end());
+    return out;
 }
 
 std::string pref_text(const engine::PrefEntry& entry) {

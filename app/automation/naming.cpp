@@ -61,6 +61,26 @@ std::optional<engine::Value> descend(engine::Value v, const std::vector<std::str
     return v;
 }
 
+// The value at `path` (a field, then sub-fields) of the `sub` component on `target`, the
+// object that `reference` names.
+std::optional<engine::Value> component_value(engine::GameObject* target, const std::string& reference,
+                                             const engine::ClassInfo& sub, const std::vector<std::string>& path,
+                                             const std::string& name, std::string& error) {
+    if (!target) {
+        error = reference + " is not set";
+        return std::nullopt;
+    }
+    const engine::FieldInfo* sub_field = path.empty() ? nullptr : sub.field(path[0]);
+    if (!sub_field) {
+        error = sub.name + " has no field '" + (path.empty() ? "" : path[0]) + "'";
+        return std::nullopt;
+    }
+    for (const auto& owned : target->components())
+        if (sub.is_instance(*owned)) return descend(sub_field->write(*owned), {path.begin() + 1, path.end()}, name, error);
+    error = target->name() + " has no " + sub.name;
+    return std::nullopt;
+}
+
 }  // namespace
 
 engine::GameObject* find_object(Runtime& rt, const std::string& name, std::string& error) {
@@ -81,13 +101,27 @@ engine::GameObject* find_object(Runtime& rt, const std::string& name, std::strin
         const engine::ClassInfo* info = find_class(rt, n.class_name, error);
         if (!info) return nullptr;
         const engine::FieldInfo* field = info->field(n.field);
-        if (!field || !field->target) {
-            error = n.class_name + " has no reference field '" + n.field + "'";
+        // @Class.ref, or @Class.record.ref through a plain record of references.
+        const bool through_record = field && field->member_target && n.path.size() == 1;
+        if (!field || !(through_record || (field->target && n.path.empty()))) {
+            const std::string record = "@" + n.class_name + "." + n.field;
+            if (field && field->member_target)
+                error = record + " is a record: name one of its reference fields, " + record + ".FIELD";
+            else if (field && field->target)
+                error = record + " names an object; nothing may follow it";
+            else
+                error = n.class_name + " has no reference field '" + n.field + "'";
             return nullptr;
         }
         engine::Component* c = live_component(rt, *info, error);
         if (!c) return nullptr;
-        engine::GameObject* target = field->target(*c);
+        engine::GameObject* target = nullptr;
+        if (!through_record) {
+            target = field->target(*c);
+        } else if (!field->member_target(*c, n.path[0], target)) {
+            error = n.class_name + "." + n.field + " has no reference field '" + n.path[0] + "'";
+            return nullptr;
+        }
         if (!target) error = name + " is not set";
         return target;
     }
@@ -116,26 +150,18 @@ std::optional<engine::Value> read_value(Runtime& rt, const std::string& name, st
         }
         engine::Component* c = live_component(rt, *info, error);
         if (!c) return std::nullopt;
-        // Through a reference into a component of the object it names: @A.ref.Image.sprite.
+        // Through a reference into a component of the object it names: @A.ref.Image.sprite,
+        // or @A.record.ref.Text.text through a record's reference.
         if (field->target && !n.path.empty())
-            if (const engine::ClassInfo* sub = rt.registry.find(n.path[0])) {
-                engine::GameObject* target = field->target(*c);
-                if (!target) {
-                    error = "@" + n.class_name + "." + n.field + " is not set";
-                    return std::nullopt;
-                }
-                const engine::FieldInfo* sub_field = n.path.size() > 1 ? sub->field(n.path[1]) : nullptr;
-                if (!sub_field) {
-                    error = sub->name + " has no field '" + (n.path.size() > 1 ? n.path[1] : "") + "'";
-                    return std::nullopt;
-                }
-                for (const auto& owned : target->components())
-                    if (sub->is_instance(*owned))
-                        return descend(sub_field->write(*owned),
+            if (const engine::ClassInfo* sub = rt.registry.find(n.path[0]))
+                return component_value(field->target(*c), "@" + n.class_name + "." + n.field, *sub,
+                                       {n.path.begin() + 1, n.path.end()}, name, error);
+        engine::GameObject* target = nullptr;
+        if (field->member_target && n.path.size() > 1)
+            if (const engine::ClassInfo* sub = rt.registry.find(n.path[1]);
+                sub && field->member_target(*c, n.path[0], target))
+                return component_value(target, "@" + n.class_name + "." + n.field + "." + n.path[0], *sub,
                                        {n.path.begin() + 2, n.path.end()}, name, error);
-                error = target->name() + " has no " + sub->name;
-                return std::nullopt;
-            }
         return descend(field->write(*c), n.path, name, error);
     }
     const engine::StaticInfo* field = info->static_field(n.field);

@@ -15,11 +15,12 @@ namespace app {
 
 class Runtime;
 
-// X: a path, "@Class.field" or "handler:Class.Method". Null, with the reason, when nothing
-// live answers to it.
+// X: a path, "@Class.field", "@Class.record.field" (a reference inside a record field) or
+// "handler:Class.Method". Null, with the reason, when nothing live answers to it.
 engine::GameObject* find_object(Runtime& rt, const std::string& name, std::string& error);
 
-// A value: "@Class.field.sub", "Class.field.sub" or an engine value.
+// A value: "@Class.field.sub", "@Class.ref.Component.field", "@Class.record.ref.Component.field",
+// "Class.field.sub" or an engine value.
 std::optional<engine::Value> read_value(Runtime& rt, const std::string& name, std::string& error);
 bool write_value(Runtime& rt, const std::string& name, const engine::Value& value, std::string& error);
 

@@ -198,7 +198,7 @@ bool Runner::execute(const Command& c, std::string& error) {
             if (c.argument == "prefs") out_ << engine::to_json(dump_prefs(*rt_.prefs), 2) << "\n";
             if (c.argument == "scene") out_ << engine::to_json(dump_scene(rt_.world), 2) << "\n";
             if (c.argument == "events")
-                out_ << engine::to_json(engine::Value(engine::Value::Array(rt_.analytics->events())), 2) << "\n";
+                out_ << engine::to_json(dump_events(*rt_.analytics, rt_.recorded_pages), 2) << "\n";
             out_.flush();
             return true;
         case Kind::Screenshot:

@@ -46,6 +46,9 @@ struct FieldInfo {
     std::function<Value(const Component&)> write;
     // For reference fields: the object referred to (null when unset or gone).
     std::function<GameObject*(const Component&)> target;
+    // For record fields: finds the reference member `member` of the record and gives the
+    // object it refers to (null when unset or gone); false when there is no such member.
+    std::function<bool(const Component&, std::string_view member, GameObject*& target)> member_target;
     // A reference the scene must set: loading a scene that leaves it unset fails.
     bool required = false;
 };
@@ -103,10 +106,19 @@ public:
                                 [member](const Component& c) {
                                     return Codec<F>::write(static_cast<const T&>(c).*member);
                                 },
-                                {}});
+                                {}, {}});
         if constexpr (is_ref<F>::value)
             info_.fields.back().target = [member](const Component& c) {
                 return ref_target(static_cast<const T&>(c).*member);
+            };
+        if constexpr (DescribedStruct<F>)
+            info_.fields.back().member_target = [member](const Component& c, std::string_view wanted, GameObject*& target) {
+                for (const auto& f : struct_fields<F>().fields)
+                    if (f.target && f.name == wanted) {
+                        target = f.target(static_cast<const T&>(c).*member);
+                        return true;
+                    }
+                return false;
             };
         return *this;
     }

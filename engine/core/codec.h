@@ -257,6 +257,9 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
 };
 
+template <class T>
+GameObject* ref_target(const Ref<T>& r);
+
 // Plain records shown as objects: `static void describe(StructBuilder<S>&)` lists fields.
 template <class S>
 class StructBuilder {
@@ -265,13 +268,16 @@ public:
         std::string name;
         std::function<bool(S&, const Value&, ReadContext&)> read;
         std::function<Value(const S&)> write;
+        std::function<GameObject*(const S&)> target;  // reference members: the object referred to
     };
     template <class F>
     StructBuilder& field(std::string name, F S::*member) {
         fields.push_back({std::move(name), [member](S& s, const Value& v, ReadContext& ctx) {
                               return Codec<F>::read(v, s.*member, ctx);
                           },
-                          [member](const S& s) { return Codec<F>::write(s.*member); }});
+                          [member](const S& s) { return Codec<F>::write(s.*member); }, {}});
+        if constexpr (requires(const F& f) { ref_target(f); })
+            fields.back().target = [member](const S& s) { return ref_target(s.*member); };
         return *this;
     }
     std::vector<Field> fields;

@@ -30,7 +30,48 @@ struct VideoRef {
     }
 };
 
+constexpr const char* no_display =
+    "no display (DISPLAY and WAYLAND_DISPLAY unset; SDL_VIDEODRIVER=offscreen gives an invisible one)";
+constexpr const char* no_reachable_display =
+    "no display could be reached (DISPLAY or WAYLAND_DISPLAY; SDL_VIDEODRIVER=offscreen gives an invisible one)";
+
+// SDL's video with a display behind it. Without one, SDL probes its drivers (a Wayland probe
+// prints to standard error) and falls back to its invisible offscreen driver; only a run that
+// asked for that driver (tests, servers) should get a window nobody can see.
+bool acquire_display(std::string& error) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool driver_asked = asked && *asked;
+#if defined(__linux__) && !defined(__ANDROID__)
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const bool has_x11 = x11 && *x11, has_wayland = wayland && *wayland;
+    if (!driver_asked && !has_x11 && !has_wayland) {
+        error = no_display;
+        return false;
+    }
+    // With one kind of display named, only its driver is tried: the others' probes print.
+    if (!driver_asked && has_x11 != has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 ? "x11" : "wayland");
+#endif
+    if (!VideoRef::acquire(error)) {
+        error = (driver_asked ? "no display: " : std::string(no_reachable_display) + ": ") + error;
+        return false;
+    }
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0 &&
+        !(driver_asked && SDL_strcasecmp(asked, "offscreen") == 0)) {
+        error = no_reachable_display;
+        VideoRef::release();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool Window::display_available(std::string& error) {
+    if (!acquire_display(error)) return false;
+    VideoRef::release();
+    return true;
+}
 
 std::unique_ptr<Window> Window::open(ScreenSettings& screen, const WindowOptions& options, std::string& error) {
     if (screen.width <= 0 || screen.height <= 0) {
@@ -38,19 +79,7 @@ std::unique_ptr<Window> Window::open(ScreenSettings& screen, const WindowOptions
                 " is not positive";
         return nullptr;
     }
-    if (!VideoRef::acquire(error)) {
-        error = "no display: " + error;
-        return nullptr;
-    }
-    // SDL falls back to its invisible offscreen driver when there is no display; only a run
-    // that asked for it (tests, servers) should get a window nobody can see.
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0 &&
-        !(asked && SDL_strcasecmp(asked, "offscreen") == 0)) {
-        error = "no display (DISPLAY and WAYLAND_DISPLAY unset; SDL_VIDEODRIVER=offscreen gives an invisible one)";
-        VideoRef::release();
-        return nullptr;
-    }
+    if (!acquire_display(error)) return nullptr;
     std::unique_ptr<Window> w(new Window());
     w->windowed_ = options.windowed;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

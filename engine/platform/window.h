@@ -24,6 +24,9 @@ public:
     // Opens the window as `screen` asks (its size; full screen unless windowed) and writes
     // the real size back. Null, with SDL's reason, when no display or no GLES 3.0 context.
     static std::unique_ptr<Window> open(ScreenSettings& screen, const WindowOptions& options, std::string& error);
+    // Whether a visible window can open here, asked before anything else starts (sound, saved
+    // progress), so a run without a display says so first and alone. False, with the reason.
+    static bool display_available(std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

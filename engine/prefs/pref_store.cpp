@@ -11,6 +11,15 @@ namespace {
 using prefs_detail::SqlStatus;
 using prefs_detail::StoreState;
 
+const char* type_name(PrefType type) {
+    switch (type) {
+        case PrefType::Int: return "int";
+        case PrefType::Float: return "float";
+        case PrefType::String: return "string";
+    }
+    return "unknown";
+}
+
 std::string describe(const StoreState& state) {
     return state.file.empty() ? "(memory)" : state.file.string();
 }
@@ -89,7 +98,14 @@ PrefStore::~PrefStore() {
 
 const PrefEntry* PrefStore::find(std::string_view key, PrefType type) const {
     const auto it = state_->entries.find(key);
-    if (it == state_->entries.end() || it->second.type != type) return nullptr;
+    if (it == state_->entries.end()) return nullptr;
+    if (it->second.type != type) {
+        // Once per key: a value of the wrong type is about to be replaced by a default.
+        if (state_->mistyped.insert(it->first).second)
+            log::error("prefs: \"{}\" in {} is stored as {} but read as {}; the caller's default is used", key,
+                       describe(*state_), type_name(it->second.type), type_name(type));
+        return nullptr;
+    }
     return &it->second;
 }
 
@@ -153,6 +169,7 @@ void PrefStore::write(PrefEntry entry) {
     // The new value takes effect for reads at once, saved or not.
     std::string map_key = entry.key;
     const auto it = state.entries.insert_or_assign(std::move(map_key), std::move(entry)).first;
+    state.mistyped.erase(it->first);
     state.pending.insert(it->first);
     if (state.open_batches == 0) save_pending();
 }

@@ -3,7 +3,8 @@
 //
 // Contract
 // - One row per key, holding one of three types. Writing a key with another type replaces the row
-//   and its type; reading a key stored with another type returns the caller's default.
+//   and its type; reading a key stored with another type returns the caller's default and logs
+//   an error naming the key and both types (once per key, until the key is written again).
 // - A write is durable when the call returns (WAL journal, synchronous=FULL: the WAL is synced on
 //   every commit), so a crash or power loss never loses a write that returned, nor corrupts the file.
 // - A write that cannot be saved (disk full, a medium gone read-only, an I/O error) logs

@@ -41,6 +41,8 @@ struct StoreState {
     Statement upsert;
     int open_batches = 0;  // writes wait in `pending` while a Batch is open
     bool failed = false;   // the last save failed; the next success is logged
+    // Keys already reported as read with another type than stored, until they are written again.
+    std::set<std::string, std::less<>> mistyped;
 };
 
 }  // namespace engine::prefs_detail

@@ -9,6 +9,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/vertical_layout.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -23,7 +24,8 @@ void add_ui_classes(ClassRegistry& registry) {
         .add<ButtonKeys>()
         .add<Slider>()
         .add<Scrollbar>()
-        .add<ScrollRect>();
+        .add<ScrollRect>()
+        .add<VerticalLayout>();
 }
 
 }  // namespace engine

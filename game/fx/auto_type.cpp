@@ -29,12 +29,12 @@ void AutoType::describe(engine::ClassBuilder<AutoType>& c) {
         .routine("PlayText", &AutoType::PlayText);
 }
 
+// Without a label the story is not shown, but its end (the win, the fade) still comes.
 void AutoType::on_start() {
-    if (!txt) {
+    if (txt)
+        txt->text.clear();
+    else
         engine::log::error("AutoType on '{}': txt is not set", engine::path_of(game_object()));
-        return;
-    }
-    txt->text.clear();
     start_routine("PlayText");
 }
 

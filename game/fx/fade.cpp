@@ -4,16 +4,9 @@
 #include "engine/log/log.h"
 #include "engine/math/mathf.h"
 #include "engine/ui/image.h"
+#include "game/fx/null_safe.h"
 
 namespace game {
-
-namespace {
-
-void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (object) object->set_active(active);
-}
-
-}  // namespace
 
 void Fade::describe(engine::ClassBuilder<Fade>& c) {
     c.field("FadeIn", &Fade::FadeIn)

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "game/fx/null_safe.h"
 #include "vehicle/camera/camera_control.h"
 
 namespace game {
@@ -9,8 +10,7 @@ namespace game {
 namespace {
 
 void set_all(const Enable_Disable::Objects& objects, bool active) {
-    for (const auto& object : objects)
-        if (object) object->set_active(active);
+    for (const auto& object : objects) set_active(object, active);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "engine/log/log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_loader.h"
+#include "game/fx/null_safe.h"
+#include "game/race/drag_decay.h"
 #include "game/race/game_manager.h"
 #include "game/race/gas_motor.h"
 #include "game/race_ui/ui_controller.h"
@@ -11,10 +13,6 @@
 #include "vehicle/drivetrain/gearbox.h"
 
 namespace game {
-
-namespace {
-bool showing(const engine::Ref<engine::GameObject>& banner) { return banner && banner->active_self(); }
-}  // namespace
 
 void Car_Inputs_Custom::describe(engine::ClassBuilder<Car_Inputs_Custom>& c) {
     c.field("VP", &Car_Inputs_Custom::VP)
@@ -115,16 +113,7 @@ void Car_Inputs_Custom::PerfectShift() {
 }
 
 engine::Routine Car_Inputs_Custom::Drag_Decrease() {
-    isDragging = true;
-    co_await engine::wait_seconds(0.25f);
-    const float drag = _rigidbody ? _rigidbody->drag : 0.0f;
-    if (drag > 0) {
-        _rigidbody->set_drag(std::max(0.0f, drag - 0.1f));
-        start_routine("Drag_Decrease");
-    } else {
-        isDragging = false;
-        stop_routine("Drag_Decrease");
-    }
+    return drag_decay(*this, "Drag_Decrease", _rigidbody, {.step = 0.1f}, &isDragging);
 }
 
 engine::Routine Car_Inputs_Custom::Give_Boost() {

@@ -2,6 +2,7 @@
 
 #include "engine/math/mathf.h"
 #include "engine/math/vec.h"
+#include "game/fx/null_safe.h"
 #include "game/race/game_manager.h"
 #include "game/race/trigger_system.h"
 #include "game/race_ui/ui_controller.h"
@@ -51,8 +52,8 @@ void Distance_Calculator::on_physics() {
     const UIController* ui = UIController::UC.get();
     if (!ui) return;
     const bool ahead = player_fill > enemy_fill;
-    if (ui->Txt_Position) ui->Txt_Position->text = ahead ? "1" : "2";
-    if (ui->Txt_Suffix) ui->Txt_Suffix->text = ahead ? "st" : "nd";
+    set_text(ui->Txt_Position, ahead ? "1" : "2");
+    set_text(ui->Txt_Suffix, ahead ? "st" : "nd");
 }
 
 }  // namespace game

@@ -9,13 +9,15 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_manager.h"
 #include "game/frontend/main_menu_controller.h"
+#include "game/fx/null_safe.h"
 #include "game/fx/random_lerp.h"
 #include "game/race/ai_controller.h"
 #include "game/race/car_inputs_custom.h"
 #include "game/race/distance_calculator.h"
+#include "game/race/drag_decay.h"
 #include "game/race/gas_motor.h"
 #include "game/race/trigger_system.h"
-#include "game/race_ui/boost_camera.h"
+#include "game/cameras/boost_camera.h"
 #include "game/race_ui/game_ending_anim.h"
 #include "game/race_ui/ui_controller.h"
 #include "sdk/analytics/analytics.h"
@@ -32,15 +34,6 @@ namespace game {
 namespace {
 
 using Object = GameManager::Object;
-
-void set_active(const Object& object, bool active) {
-    if (object) object->set_active(active);
-}
-bool showing(const Object& object) { return object && object->active_self(); }
-
-void set_text(const engine::Ref<engine::Text>& label, std::string text) {
-    if (label) label->text = std::move(text);
-}
 
 void set_needle(const UIController& ui, const std::string& sprite) {
     if (ui.needle) ui.needle->sprite = sprite;
@@ -201,8 +194,7 @@ void GameManager::on_create() {
     if (active_scene_name(world()) == "Scene_0_Training") return;  // a level without an opponent
 
     if (Enemy_Index < 0 || Enemy_Index >= int(Enemy_Cars.size()) || !Enemy_Cars[std::size_t(Enemy_Index)]) {
-        engine::log::error("GameManager on '{}': Enemy_Cars has no car at Enemy_Index {} (it lists {})",
-                           engine::path_of(game_object()), Enemy_Index, Enemy_Cars.size());
+        refuse_level();
         return;
     }
     Enemy_Car = Enemy_Cars[std::size_t(Enemy_Index)];
@@ -212,7 +204,17 @@ void GameManager::on_create() {
     if (!_Rigidbody_Enemy) report_missing(*this, "Enemy_Cars[" + std::to_string(Enemy_Index) + "] Rigidbody");
 }
 
+// A race without its rival would be a free win: none is run, and the player is back in the menu.
+void GameManager::refuse_level() {
+    refused_ = true;
+    engine::log::error("GameManager on '{}': Enemy_Cars has no car at Enemy_Index {} (it lists {}); the level is "
+                       "refused, back to the menu",
+                       engine::path_of(game_object()), Enemy_Index, Enemy_Cars.size());
+    if (auto* scenes = world().service<engine::SceneManager>()) scenes->load("Menu");
+}
+
 void GameManager::on_start() {
+    if (refused_) return;  // on its way back to the menu: no intro, no start event
     check_scene();
     world().screen().width = 1024;
     world().screen().height = 576;
@@ -234,17 +236,9 @@ void GameManager::on_start() {
     set_text(coinsWinText, std::to_string(coinsToWin));
 }
 
+// The references marked required are checked when the scene loads; these are what they must
+// carry, and the controller's references that only the director uses.
 void GameManager::check_scene() const {
-    const std::pair<bool, std::string_view> required[] = {
-        {bool(uicontroller), "uicontroller"}, {bool(VM), "VM"},
-        {bool(target), "target"},             {bool(TireScreech), "TireScreech"},
-        {bool(Engine), "Engine"},             {bool(MainCamera), "MainCamera"},
-        {bool(Destination), "Destination"},   {bool(Starting_Anim), "Starting_Anim"},
-        {bool(levelFinishShashka), "levelFinishShashka"},
-    };
-    for (const auto& [set, field] : required)
-        if (!set) report_missing(*this, field);
-
     const auto lacks = [this](const Object& holder, bool found, std::string_view what) {
         if (holder && !found)
             engine::log::error("GameManager on '{}': '{}' has no {}", engine::path_of(game_object()),
@@ -273,7 +267,6 @@ void GameManager::check_scene() const {
         {bool(ui.Txt_LvlDescription), "Txt_LvlDescription"},
         {bool(ui.Txt_Task), "Txt_Task"},
         {bool(ui.Txt_TimerText), "Txt_TimerText"},
-        {bool(ui.FadePanel), "FadePanel"},
         {bool(ui.Start_Bar), "Start_Bar"},
         {bool(ui.Early_Obj), "Early_Obj"},
         {bool(ui.Perfect_Obj), "Perfect_Obj"},
@@ -288,8 +281,6 @@ void GameManager::check_scene() const {
         {bool(ui.Acceleromter_Needle), "Acceleromter_Needle"},
         {bool(ui.Acceleromter_Meter), "Acceleromter_Meter"},
         {bool(ui.PerfectPatch), "PerfectPatch"},
-        {bool(ui.Level_Complete) || isToturial, "Level_Complete"},
-        {bool(ui.Level_Fail) || isToturial, "Level_Fail"},
         {bool(ui.Gear_Prompt) || !isToturial, "Gear_Prompt"},
         {bool(ui.Toturial_level) || !isToturial, "Toturial_level"},
     };
@@ -304,12 +295,14 @@ engine::Routine GameManager::_Wait() {
     co_await engine::wait_seconds(0.5f);
     set_animation_speed(Starting_Anim, 1);
     const Object car = VM ? VM->new_vehicle() : nullptr;
-    if (auto* body = body_of(car)) body->set_kinematic(true);
+    // A race already started (Return during the intro) keeps its cars moving.
+    const bool freeze = !race_started_;
+    if (auto* body = body_of(car); body && freeze) body->set_kinematic(true);
     if (_DistanceCalculator) {
         _DistanceCalculator->PlayerCar = car;
         _DistanceCalculator->Player_TotalDistance = distance_between(car, Destination);
     }
-    if (_Rigidbody_Enemy) _Rigidbody_Enemy->set_kinematic(true);
+    if (_Rigidbody_Enemy && freeze) _Rigidbody_Enemy->set_kinematic(true);
     if (isToturial || !Enemy_Car || !_DistanceCalculator) co_return;
     _DistanceCalculator->EnemyCar = Enemy_Car;
     _DistanceCalculator->Enemy_TotalDistance = distance_between(Enemy_Car, Destination);
@@ -318,6 +311,7 @@ engine::Routine GameManager::_Wait() {
 // ---- The race -------------------------------------------------------------------------------
 
 void GameManager::Start_Input() {
+    if (refused_) return;
     Current_Car = VM ? VM->new_vehicle() : nullptr;
     if (!Current_Car) {
         engine::log::error("GameManager on '{}': Start_Input without a spawned car", engine::path_of(game_object()));
@@ -326,6 +320,7 @@ void GameManager::Start_Input() {
     _Inputs = Current_Car->get_component<Car_Inputs_Custom>();
     if (!_Inputs) report_missing(*this, "Car_Inputs_Custom on the spawned car");
     TriggerSystem::Timer = true;
+    race_started_ = true;
 
     if (auto* body = body_of(Current_Car)) {
         body->set_kinematic(false);
@@ -482,17 +477,12 @@ void GameManager::drive_tachometer() {
 }
 
 engine::Routine GameManager::Boost_Func() {
-    co_await engine::wait_seconds(0.25f);
-    if (_Rigidbody_Enemy && _Rigidbody_Enemy->drag > 0) {
-        _Rigidbody_Enemy->set_drag(std::max(0.0f, _Rigidbody_Enemy->drag - 0.05f));
-        start_routine("Boost_Func");
-    } else {
-        stop_routine("Boost_Func");
-    }
+    return drag_decay(*this, "Boost_Func", _Rigidbody_Enemy, {.step = 0.05f});
 }
 
 void GameManager::GearUp() {
-    if (CurrentGear >= TotalGears) return;
+    // Before the race there is no car to shift, so a tap uses up no gear.
+    if (CurrentGear >= TotalGears || !_Inputs) return;
     if (UC) set_needle(*UC, UC->needle_blue);
     ++CurrentGear;
     if (_Inputs) _Inputs->GearUp();
@@ -507,11 +497,15 @@ void GameManager::GearDown() {
 // ---- The end of the race --------------------------------------------------------------------
 
 void GameManager::levelComplete(float wait) {
+    if (refused_) return;
     start_routine("LevelComplete_Co", wait);
     if (auto* prefs = world().prefs()) pay_win_coins(*prefs, bool(coinsWinText), coinsToWin);
 }
 
-void GameManager::levelFail(float wait) { start_routine("LevelFail_Co", wait); }
+void GameManager::levelFail(float wait) {
+    if (refused_) return;
+    start_routine("LevelFail_Co", wait);
+}
 
 void GameManager::show_end_banner(int picture, const Object& panel) {
     if (!levelFinishShashka) return;

@@ -85,6 +85,12 @@ public:
     // Stores `time` as the player's race time and returns the clock text.
     std::string FormatTime(float time);
 
+    // Start_Input has released the cars: the countdown and the intro freeze are over.
+    bool race_started() const { return race_started_; }
+    // The level was refused when it loaded (its rival index names no rival): it races,
+    // pays and unlocks nothing, and the game goes back to the menu.
+    bool refused() const { return refused_; }
+
     engine::Routine _Wait();
     engine::Routine Boost_Func();
     engine::Routine LevelComplete_Co(float wait);
@@ -146,6 +152,10 @@ private:
     void grant_boost();
     void drive_tachometer();
     void show_end_banner(int picture, const Object& panel);
+    void refuse_level();
+
+    bool race_started_ = false;
+    bool refused_ = false;
 };
 
 // The race clock text: whole seconds modulo 60 and hundredths, two digits each, joined by

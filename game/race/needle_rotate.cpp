@@ -4,7 +4,7 @@
 #include "engine/log/log.h"
 #include "engine/math/mathf.h"
 #include "game/race/game_manager.h"
-#include "game/race_ui/hdk_camera_shake.h"
+#include "game/cameras/hdk_camera_shake.h"
 
 #include <algorithm>
 

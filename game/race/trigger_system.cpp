@@ -5,6 +5,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/fx/null_safe.h"
 #include "game/race/ai_controller.h"
 #include "game/race/car_inputs_custom.h"
 #include "game/race/custom_follow_ai.h"
@@ -36,17 +37,15 @@ void TriggerSystem::on_trigger_enter(engine::Collider& other) {
     engine::GameObject& car = entered.parent() ? *entered.parent() : entered;
 
     start_routine(IncreaseDrag(&car));
-    for (const auto& object : ObjectsToActivate)
-        if (object) object->set_active(true);
-    for (const auto& object : ObjectsToDeactivate)
-        if (object) object->set_active(false);
+    for (const auto& object : ObjectsToActivate) set_active(object, true);
+    for (const auto& object : ObjectsToDeactivate) set_active(object, false);
 
     if (player) {
         if (!GameManager::GameOver) {
             GameManager::GameOver = true;
             if (UIController* ui = UIController::UC.get()) {
-                if (ui->InGame) ui->InGame->set_active(false);
-                if (ui->Meter) ui->Meter->set_active(false);
+                set_active(ui->InGame, false);
+                set_active(ui->Meter, false);
             }
             if (isToturial)
                 start_routine("Toturial_End");

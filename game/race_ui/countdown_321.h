@@ -1,6 +1,7 @@
 #pragma once
 // _321: the countdown overlay. Raises GameStart when its clip ends (the clip's last event
-// calls AnimEnd) or at once when Return goes down, which skips the rest of the countdown.
+// calls AnimEnd) or at once when Return goes down during the countdown, unpaused, which skips
+// the rest of it.
 
 #include "engine/core/component.h"
 

@@ -4,16 +4,13 @@
 #include "engine/log/log.h"
 #include "engine/math/number_format.h"
 #include "engine/scene/scene_manager.h"
+#include "game/fx/null_safe.h"
 #include "game/race/game_manager.h"
 #include "game/progress/progress.h"
 
 namespace game {
 
 namespace {
-
-void set_text(const engine::Ref<engine::Text>& label, std::string text) {
-    if (label) label->text = std::move(text);
-}
 
 std::string speed_text(float top_speed) { return engine::format_00(top_speed) + " KM/H"; }
 

@@ -3,7 +3,9 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/math/mathf.h"
+#include "game/fx/null_safe.h"
 #include "game/race/game_manager.h"
+#include "game/race_ui/ui_controller.h"
 
 namespace game {
 
@@ -61,7 +63,10 @@ engine::Routine GameEndingAnim::lerpImage2() {
     if (car2) car2->set_active(true);
     co_await engine::wait_seconds(0.1f);
     if (textImage) textImage->set_enabled(false);
-    if (levelComplete) levelComplete->set_active(true);
+    if (levelComplete && UIController::UC)
+        UIController::UC->show_end_panel(levelComplete);
+    else
+        set_active(levelComplete, true);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "engine/log/log.h"
 #include "engine/scene/scene_manager.h"
 #include "game/frontend/main_menu_controller.h"
+#include "game/fx/null_safe.h"
 #include "game/race/game_manager.h"
 #include "game/progress/progress.h"
 #include "game/race/trigger_system.h"
@@ -15,10 +16,6 @@
 namespace game {
 
 namespace {
-
-void set_active(const UIController::Object& object, bool active) {
-    if (object) object->set_active(active);
-}
 
 void set_scale(const UIController::Object& object, float scale) {
     if (object) object->transform().local_scale = {scale, scale, scale};
@@ -101,21 +98,9 @@ void UIController::on_create() {
     SelectedLanguage();
 }
 
-// The director checks the panels and gauges it shares with this controller (the end panels,
-// the fade); these are the ones only the controller's own handlers use.
+// The references marked required are checked when the scene loads; the director checks the
+// gauges it uses. Left: the artwork lists, which must cover every image.
 void UIController::check_scene() const {
-    const std::pair<bool, std::string_view> required[] = {
-        {bool(GM), "GM"},
-        {bool(Level_Start), "Level_Start"},
-        {bool(Level_Load), "Level_Load"},
-        {bool(Level_Pause), "Level_Pause"},
-        {bool(InGame), "InGame"},
-        {bool(Btn_Pause), "Btn_Pause"},
-        {bool(FocusPanel), "FocusPanel"},
-        {bool(RestrictPrompt), "RestrictPrompt"},
-    };
-    for (const auto& [set, field] : required)
-        if (!set) report_missing(*this, field);
     for (const auto* sprites : {&English_images, &Arabic_images})
         if (sprites->size() < myUI_images.size())
             engine::log::error("UIController on '{}': {} lists {} sprites for {} images of myUI_images",
@@ -134,6 +119,8 @@ void UIController::SelectedLanguage() {
 // ---- Pause and resume -----------------------------------------------------------------------
 
 void UIController::Pause_Btn() {
+    // Once the race is over there is nothing to pause: the end panels stay as they are.
+    if (GameManager::GameOver) return;
     set_active(Meter, false);
     start_routine("PauseAd");
     set_active(InGame, false);
@@ -214,11 +201,25 @@ void UIController::GoToMainMenu() {
 
 void UIController::LevelComplete() {
     start_routine(LevelCompleteAd());
-    if (engine::PrefStore* prefs = world().prefs())
-        complete_level(*prefs, active_scene_name(world()));
-    else
+    show_end_panel(Level_Complete);
+}
+
+void UIController::show_end_panel(const Object& panel) {
+    if (!panel) return;
+    engine::PrefStore* prefs = world().prefs();
+    if (panel != Level_Complete || completion_recorded_) {
+        panel->set_active(true);
+        return;
+    }
+    completion_recorded_ = true;
+    if (!prefs) {
         engine::log::error("UIController::LevelComplete: no preference store; the level's progress is not saved");
-    set_active(Level_Complete, true);
+        panel->set_active(true);
+        return;
+    }
+    engine::PrefStore::Batch completion(*prefs);
+    complete_level(*prefs, active_scene_name(world()));
+    panel->set_active(true);
 }
 
 engine::Routine UIController::LevelCompleteAd() {

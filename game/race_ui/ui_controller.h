@@ -50,6 +50,10 @@ public:
     // Called by the race director.
     void LevelComplete();  // records the progress and shows the level-complete panel
     void LevelFail();      // stops the race clock and shows the level-failed panel
+    // Shows an end panel (the finish banner's, or the director's at 7 s). The level-complete
+    // panel records the level's completion first, once, in one store transaction with what the
+    // panel itself saves (the best time): its buttons can leave the level at once.
+    void show_end_panel(const Object& panel);
     // The restricted-area prompt, up until 2 scaled seconds after the last call.
     void Restrict_();
     void SelectedLanguage();  // the artwork of myUI_images for MainMenuController::language_id
@@ -98,6 +102,8 @@ private:
     void toggle_fade();
     engine::GameObject* button_at(const std::string& path, std::string_view handler) const;
     GameManager* director(std::string_view operation) const;
+
+    bool completion_recorded_ = false;
 };
 
 }  // namespace game

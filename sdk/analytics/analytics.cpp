@@ -26,6 +26,12 @@ void Analytics::track_event(std::string_view category, std::string_view action, 
 
 void Analytics::custom_event(std::string_view name) { send({{"kind", "custom"}, {"name", std::string(name)}}); }
 
+void Analytics::record(std::string_view kind, engine::Value::Object fields) {
+    engine::Value::Object event{{"kind", std::string(kind)}};
+    for (auto& field : fields) event.push_back(std::move(field));
+    send(std::move(event));
+}
+
 void Analytics::send(engine::Value::Object event) {
     event.emplace_back("frame", world_.time().frame);
     event.emplace_back("real_time", world_.time().real);

@@ -5,6 +5,8 @@
 // dumps them):
 //   {"kind":"tracked","category":"LevelProgression","action":"Complete","label":"Level1","frame":812,"real_time":13.53}
 //   {"kind":"custom","name":"level:1Started","frame":240,"real_time":4.0}
+// Other layers may note their own outgoing requests in the same list (record), for example
+//   {"kind":"ad","operation":"SHOW_BANNER","placement":"MainMenu","frame":241,"real_time":4.02}
 // Registers itself as the world's Analytics service. A file that cannot be written is
 // reported once in the log; sending goes on in memory.
 
@@ -33,6 +35,9 @@ public:
 
     void track_event(std::string_view category, std::string_view action, std::string_view label);
     void custom_event(std::string_view name);
+    // An event of another outgoing channel (ads, say) kept in the same list and file; `fields`
+    // follow the kind.
+    void record(std::string_view kind, engine::Value::Object fields);
 
     // Every event sent through this object, oldest first, as written to the file.
     const std::vector<engine::Value>& events() const { return events_; }

@@ -10,6 +10,7 @@
 namespace engine {
 namespace {
 
+using prefs_test::LogCapture;
 using prefs_test::TempDir;
 
 TEST(PrefStoreReads, AbsentKeysGiveTheCallersDefault) {
@@ -46,6 +47,26 @@ TEST(PrefStoreTypes, AKeyReadWithAnotherTypeGivesTheDefault) {
     EXPECT_EQ(prefs->get_int("s", -1), -1);
     EXPECT_EQ(prefs->get_float("s", -1.0f), -1.0f);
     EXPECT_TRUE(prefs->has_key("s"));
+}
+
+// A value of the wrong type (a damaged or hand-edited store) is not passed over in silence: one
+// error line names the key and both types, however often it is read, until it is rewritten.
+TEST(PrefStoreTypes, AKeyReadWithAnotherTypeIsReportedOnce) {
+    const auto prefs = PrefStore::open_in_memory();
+    prefs->set_string("LevelsUnlocked", "3");
+    LogCapture log;
+    EXPECT_EQ(prefs->get_int("LevelsUnlocked", 1), 1);
+    EXPECT_EQ(prefs->get_int("LevelsUnlocked", 1), 1);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("\"LevelsUnlocked\""), std::string::npos) << log.errors()[0];
+    EXPECT_NE(log.errors()[0].find("stored as string but read as int"), std::string::npos) << log.errors()[0];
+    prefs->set_int("LevelsUnlocked", 2);
+    EXPECT_EQ(prefs->get_int("LevelsUnlocked", 1), 2);
+    EXPECT_EQ(prefs->get_float("LevelsUnlocked", 0.0f), 0.0f);
+    ASSERT_EQ(log.errors().size(), 2u);
+    EXPECT_NE(log.errors()[1].find("stored as int but read as float"), std::string::npos) << log.errors()[1];
+    EXPECT_EQ(prefs->get_int("absent", 4), 4);  // an absent key is no fault
+    EXPECT_EQ(log.errors().size(), 2u);
 }
 
 TEST(PrefStoreTypes, RewritingWithAnotherTypeReplacesTheValueAndItsType) {

@@ -3,6 +3,7 @@
 #include "tests/engine/ui/ui_world.h"
 
 #include "engine/math/quat.h"
+#include "engine/ui/vertical_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,31 @@ TEST(CanvasScale, KeepsTheWholeReferenceAreaOnScreen) {
         EXPECT_EQ(ui.picked(inside), &corner.game_object()) << what;
         EXPECT_EQ(ui.picked(outside), nullptr) << what;
     }
+}
+
+// Rows of a table under a VerticalLayout: stacked from the top in sibling order, inactive rows
+// left out, a reordered row in its new place after the next frame.
+TEST(VerticalLayout, StacksActiveChildrenFromTheTopInSiblingOrder) {
+    test::UiWorld ui;
+    auto& table = ui.rect("Table", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 300}});
+    auto& layout = table.game_object().add_component<engine::VerticalLayout>();
+    layout.spacing = 4;
+    layout.padding_top = 10;
+    const Box row{{.5f, 1}, {.5f, 1}, {.5f, 1}, {0, 0}, {180, 40}};
+    auto& a = ui.rect("A", row, &table.game_object());
+    auto& b = ui.rect("B", {{.5f, 1}, {.5f, 1}, {.5f, .5f}, {0, 0}, {180, 20}}, &table.game_object());  // pivot centred
+    auto& c = ui.rect("C", row, &table.game_object());
+    ui.world.step(1.0f / 60);
+    // The table's top is at 288 + 150 = 438 in the canvas.
+    EXPECT_NEAR(a.canvas_bounds().min.y + 40, 428, 1e-3f);
+    EXPECT_NEAR(b.canvas_bounds().min.y + 20, 384, 1e-3f);
+    EXPECT_NEAR(c.canvas_bounds().min.y + 40, 360, 1e-3f);
+
+    b.game_object().set_active(false);
+    c.game_object().set_sibling_index(0);
+    ui.world.step(1.0f / 60);
+    EXPECT_NEAR(c.canvas_bounds().min.y + 40, 428, 1e-3f) << "moved first";
+    EXPECT_NEAR(a.canvas_bounds().min.y + 40, 384, 1e-3f) << "the inactive row takes no place";
 }
 
 }  // namespace

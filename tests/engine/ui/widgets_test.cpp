@@ -325,6 +325,7 @@ TEST(UiClasses, EveryClassIsRegisteredWithItsFields) {
         {"ScrollRect",
          {"content", "viewport", "horizontal", "vertical", "horizontal_scrollbar", "vertical_scrollbar",
           "on_value_changed", "on_drag"}},
+        {"VerticalLayout", {"spacing", "padding_top"}},
     };
     EXPECT_EQ(registry.all().size(), std::size(cases));
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "game/fx/auto_type.h"
 
 #include "engine/core/world.h"
+#include "tests/support/error_log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,6 +55,23 @@ TEST_F(Typewriter, AutoTypeEndsWithoutAnObjectToShow) {
     story.story = {"x"};
     story.Next_Line_Wait = 0.5f;
     EXPECT_THAT(record(label, 100, 0.01f), ElementsAre(Pair(0, "x"), Pair(53, "")));
+}
+
+// A story with no label to type into still ends: the win goes to the director (here there is
+// none, which is reported) and the fade object is shown.
+TEST_F(Typewriter, AutoTypeWithoutATextStillRunsItsEnd) {
+    engine::GameObject& next = world.create("Next");
+    next.set_active(false);
+    auto& story = world.create("Typer").add_component<game::AutoType>();
+    story.story = {"AB"};
+    story.WinTrigger = true;
+    story.Fade_Obj = &next;
+    test::ErrorLog errors;
+    for (int k = 0; k < 200; ++k) world.step(0.01f);
+    EXPECT_TRUE(next.active_self());
+    ASSERT_EQ(errors.lines.size(), 2u);
+    EXPECT_NE(errors.lines[0].find("txt is not set"), std::string::npos) << errors.lines[0];
+    EXPECT_NE(errors.lines[1].find("no race director"), std::string::npos) << errors.lines[1];
 }
 
 TEST(Utf8Characters, SplitsCodePointsAndKeepsBrokenBytesApart) {

@@ -89,6 +89,20 @@ INSTANTIATE_TEST_SUITE_P(ReadBack, NeedleWindowTest,
                                            NeedleCase{100, true, "green", "perfect"}, // 310: inside 300..330
                                            NeedleCase{130, false, "red", "late"}));   // 295: too many
 
+// A needle exactly on an edge of the window (300 or 330 read back) is outside it.
+class WindowEdgeTest : public LaunchMeterTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowEdgeTest, ANeedleOnTheEdgeIsNotInTheWindow) {
+    const int edge = GetParam();
+    hold(2 * (360 - edge) - 1);  // half a degree short of the edge
+    hold(1);
+    ASSERT_EQ(meter->Accelerate_Value, float(edge));
+    EXPECT_FALSE(level.director->Perfect_Accelerate);
+    EXPECT_FALSE(GameManager::Perfect_Prompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, WindowEdgeTest, ::testing::Values(300, 330));
+
 TEST_F(LaunchMeterTest, CameraShakeGrowsWithTheReadBackAngle) {
     EXPECT_FLOAT_EQ(meter->initialShakeValue, 0.01f);
     hold(20);  // read-back 350

@@ -92,13 +92,23 @@ TEST_F(RaceDirectorTest, TrainingSceneHasNoOpponentAndMeasuresNone) {
     EXPECT_TRUE(game::TriggerSystem::Timer);
 }
 
-TEST_F(RaceDirectorTest, AnOpponentIndexOutsideTheListIsReportedNotACrash) {
+// No rival to beat: the level is refused rather than raced for a free win.
+TEST_F(RaceDirectorTest, AnOpponentIndexOutsideTheListRefusesTheLevel) {
     GameManager::Enemy_Index = 7;
     test::ErrorLog errors;
     load();
+    EXPECT_TRUE(level.director->refused());
     EXPECT_FALSE(level.director->Enemy_Car);
     ASSERT_FALSE(errors.lines.empty());
     EXPECT_NE(errors.lines[0].find("Enemy_Index 7"), std::string::npos) << errors.lines[0];
+    EXPECT_NE(errors.lines[0].find("refused"), std::string::npos) << errors.lines[0];
+    level.start();
+    EXPECT_FALSE(game::TriggerSystem::Timer);
+    level.director->levelComplete(0);
+    level.run(8);
+    EXPECT_FALSE(level.prefs->has_key(game::keys::CoinsGame));
+    EXPECT_FALSE(level.prefs->has_key(game::keys::LevelsUnlocked));
+    EXPECT_FALSE(level.active("UI/LevelComplete"));
 }
 
 TEST(RaceDirectorScene, AMissingRequiredReferenceFailsTheLoadNamingIt) {
@@ -200,15 +210,20 @@ TEST_F(RaceDirectorTest, VerdictBannersShowOnePerFrameEarlyFirst) {
     EXPECT_FALSE(GameManager::Early_Shift || GameManager::Perfect_Shift || GameManager::Late_Shift);
 }
 
-TEST_F(RaceDirectorTest, GetReadyWaitsWhileTheEarlyBannerShows) {
+class GetReadyTest : public RaceDirectorTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GetReadyTest, GetReadyShowsUnlessTheEarlyBannerShows) {
+    const bool early_banner = GetParam();
     load();
-    level.object("UI/Early").set_active(true);
+    level.object("UI/Early").set_active(early_banner);
     GameManager::Get_Ready = true;
-    level.director->Start_Acc = false;
     // The director consumes the flag before the driver input writes it again.
     level.frame();
-    EXPECT_FALSE(level.active("UI/GetReady"));
+    EXPECT_EQ(level.active("UI/GetReady"), !early_banner);
+    EXPECT_FALSE(GameManager::Get_Ready);
 }
+
+INSTANTIATE_TEST_SUITE_P(EarlyBanner, GetReadyTest, ::testing::Bool());
 
 TEST_F(RaceDirectorTest, ShiftWindowPromptsFollowThePitchBelowTheTopGear) {
     load();
@@ -231,7 +246,6 @@ TEST_F(RaceDirectorTest, ShiftWindowPromptsFollowThePitchBelowTheTopGear) {
     level.director->CurrentGear = level.director->TotalGears;
     pitch(0.8f);
     EXPECT_FALSE(level.active("UI/ShiftPerfect"));
-    EXPECT_FALSE(level.active("UI/GearPrompt"));
 }
 
 TEST(TutorialDirector, ChangeGearHintShowsAtTheFirstOpenWindowOnly) {
@@ -253,6 +267,22 @@ TEST(TutorialDirector, ChangeGearHintShowsAtTheFirstOpenWindowOnly) {
     at(0.8f);
     EXPECT_FALSE(level.active("UI/GearPrompt"));
     EXPECT_TRUE(level.active("UI/ShiftPerfect"));
+}
+
+// At the top gear there is no gear to change to: the tutorial's hint waits.
+TEST(TutorialDirector, ChangeGearHintWaitsAtTheTopGear) {
+    RaceLevel level({.tutorial = true});
+    level.load("10");
+    game::GasMotor* motor = level.world.find("Car")->get_component_in_children<game::GasMotor>();
+    motor->set_enabled(false);
+    level.start();
+    level.director->CurrentGear = level.director->TotalGears;
+    motor->engine_pitch = 0.8f;
+    level.frame();
+    level.frame();
+    EXPECT_TRUE(GameManager::ChangeGear);
+    EXPECT_FALSE(level.active("UI/GearPrompt"));
+    EXPECT_TRUE(level.director->isToturial);
 }
 
 TEST_F(RaceDirectorTest, TachometerFollowsThePitchAndMarksTheShiftWindow) {
@@ -342,6 +372,44 @@ TEST_P(EndSequenceTest, BannerTwoSecondsAfterTheVerdict) {
     auto* banner = level.object("UI/Banner").get_component<game::GameEndingAnim>();
     EXPECT_EQ(level.object("UI/Banner").get_component<engine::Image>()->sprite, GetParam().picture);
     EXPECT_EQ(banner->levelComplete.get(), &level.object(GetParam().panel));
+}
+
+// The director's own step, 7 s after the verdict: with a banner that never finishes, the end
+// panel comes from the director alone.
+TEST_P(EndSequenceTest, TheDirectorShowsTheEndPanelSevenSecondsAfterTheVerdict) {
+    RaceLevel level;
+    level.load();
+    level.object("UI/Banner").get_component<game::GameEndingAnim>()->speed = 0;
+    game::TriggerSystem::Timer = true;
+    if (GetParam().won)
+        level.director->levelComplete(0);
+    else
+        level.director->levelFail(0);
+    level.run(6.9f);
+    EXPECT_FALSE(level.active(GetParam().panel));
+    EXPECT_FALSE(level.prefs->has_key(game::keys::LevelsUnlocked));
+    EXPECT_TRUE(game::TriggerSystem::Timer);
+    level.run(0.2f);
+    EXPECT_TRUE(level.active(GetParam().panel));
+    // A win unlocks the next level; a loss stops the clock and unlocks nothing.
+    EXPECT_EQ(level.prefs->get_int(game::keys::LevelsUnlocked, 1), GetParam().won ? 2 : 1);
+    EXPECT_EQ(game::TriggerSystem::Timer, GetParam().won);
+}
+
+// The banner's panel comes before the director's step, with buttons that leave the level: the
+// completion is recorded as it shows, and the director's step records nothing more.
+TEST(RaceDirectorEnd, TheBannersPanelRecordsTheCompletionOnce) {
+    RaceLevel level;
+    level.load();
+    level.director->levelComplete(0);
+    level.run(6);
+    ASSERT_TRUE(level.active("UI/LevelComplete"));
+    EXPECT_EQ(level.prefs->get_int(game::keys::LevelsUnlocked, 1), 2);
+    EXPECT_EQ(level.prefs->get_int(game::keys::Player_Position, 0), 1);
+    EXPECT_EQ(level.prefs->get_int(game::keys::Cars, 1), 2);
+    level.prefs->set_int(game::keys::LevelsUnlocked, 1);  // as if level 1 were still the highest
+    level.run(1.5f);
+    EXPECT_EQ(level.prefs->get_int(game::keys::Player_Position, 0), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, EndSequenceTest,

@@ -18,10 +18,10 @@
 #include "game/race/restrict_trigger.h"
 #include "game/race/trigger_system.h"
 #include "game/fx/random_lerp.h"
-#include "game/race_ui/boost_camera.h"
+#include "game/cameras/boost_camera.h"
 #include "game/race_ui/game_end_values.h"
 #include "game/race_ui/game_ending_anim.h"
-#include "game/race_ui/hdk_camera_shake.h"
+#include "game/cameras/hdk_camera_shake.h"
 #include "game/race_ui/ui_controller.h"
 #include "tests/support/content_dir.h"
 

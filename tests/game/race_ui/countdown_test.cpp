@@ -1,4 +1,4 @@
-#include "game/race_ui/camera_321.h"
+#include "game/cameras/camera_321.h"
 #include "game/race_ui/countdown_321.h"
 
 #include "engine/animation/animator.h"

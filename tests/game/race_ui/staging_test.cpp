@@ -1,9 +1,9 @@
 #include "game/race_ui/audience.h"
 #include "game/race_ui/boost_anim.h"
-#include "game/race_ui/camera_controller.h"
-#include "game/race_ui/camera_shaker.h"
+#include "game/cameras/camera_controller.h"
+#include "game/cameras/camera_shaker.h"
 #include "game/race_ui/car_glow.h"
-#include "game/race_ui/noise.h"
+#include "game/cameras/noise.h"
 #include "game/race_ui/starting_anim.h"
 
 #include "engine/camera/camera.h"
@@ -11,8 +11,8 @@
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
-#include "game/race_ui/boost_camera.h"
-#include "game/race_ui/camera_321.h"
+#include "game/cameras/boost_camera.h"
+#include "game/cameras/camera_321.h"
 #include "tests/support/error_log.h"
 #include "vehicle/spawner/vehicle_spawner.h"
 

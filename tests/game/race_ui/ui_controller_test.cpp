@@ -7,6 +7,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/button.h"
 #include "game/frontend/main_menu_controller.h"
+#include "game/race/car_inputs_custom.h"
 #include "game/race/game_manager.h"
 #include "game/race/trigger_system.h"
 #include "sdk/analytics/analytics.h"
@@ -57,7 +58,9 @@ std::string level_scene(const std::string& drop = "") {
     return R"({ "objects": [
   { "name": "Director", "components": [ { "type": "GameManager", "uicontroller": "UI", "VM": "Spawner",
       "target": "Director", "TireScreech": "Director", "Engine": "Director", "MainCamera": "Director",
-      "Destination": "Director", "Starting_Anim": "Director", "levelFinishShashka": "Director" } ] },
+      "Destination": "Director", "Starting_Anim": "Director", "levelFinishShashka": "Director",
+      "Enemy_Cars": ["Rival"] } ] },
+  { "name": "Rival", "components": [ { "type": "Rigidbody" } ] },
   { "name": "Spawner", "components": [ { "type": "VehicleSpawner" } ] },
   { "name": "UI", "components": [ { "type": "UIController")" + fields + R"( } ],
     "children": [
@@ -358,6 +361,9 @@ TEST_F(UiControllerTest, GearButtonsAndFocusGoToTheDirector) {
     load("1");
     auto* director = world.find("Director")->get_component<GameManager>();
     director->TotalGears = 2;
+    ui->Btn_GearUp();  // before the race: no car to shift, no gear used up
+    EXPECT_EQ(director->CurrentGear, 1);
+    director->_Inputs = &world.create("Car").add_component<game::Car_Inputs_Custom>();
     ui->Btn_GearUp();
     ui->Btn_GearUp();  // past the top gear: ignored
     EXPECT_EQ(director->CurrentGear, 2);

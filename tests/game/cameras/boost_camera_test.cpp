@@ -1,5 +1,5 @@
-#include "game/race_ui/boost_camera.h"
-#include "game/race_ui/hdk_camera_shake.h"
+#include "game/cameras/boost_camera.h"
+#include "game/cameras/hdk_camera_shake.h"
 
 #include "engine/core/world.h"
 #include "engine/math/random.h"

@@ -1,4 +1,4 @@
-#include "game/race_ui/camera_controller.h"
+#include "game/cameras/camera_controller.h"
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"

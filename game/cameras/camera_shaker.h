@@ -4,7 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/vec.h"
-#include "game/race_ui/noise.h"
+#include "game/cameras/noise.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "game/race_ui/hdk_camera_shake.h"
+#include "game/cameras/hdk_camera_shake.h"
 
 #include "engine/core/world.h"
 #include "engine/math/random.h"

@@ -1,4 +1,4 @@
-#include "game/race_ui/camera_shaker.h"
+#include "game/cameras/camera_shaker.h"
 
 #include "engine/core/world.h"
 

@@ -1,4 +1,4 @@
-#include "game/race_ui/noise.h"
+#include "game/cameras/noise.h"
 
 #include "engine/math/noise.h"
 #include "engine/math/random.h"

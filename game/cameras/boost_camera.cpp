@@ -1,9 +1,9 @@
-#include "game/race_ui/boost_camera.h"
+#include "game/cameras/boost_camera.h"
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/math/mathf.h"
-#include "game/race_ui/hdk_camera_shake.h"
+#include "game/cameras/hdk_camera_shake.h"
 
 namespace game {
 

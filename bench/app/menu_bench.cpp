@@ -1,0 +1,132 @@
+// The menu scene: how long it takes to load (headless, scene build and first frame), and the
+// frame cost of the showroom and the rival carousel in a real window at 1024 x 576.
+//
+// The windowed cases need a display or Xvfb with Mesa's software renderer:
+//   xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEO_X11_FORCE_EGL=1
+//     MESA_GLES_VERSION_OVERRIDE=3.0 build/default/bench/app/bench_menu   (one line)
+
+#include "app/runtime.h"
+#include "app/window_loop.h"
+#include "game/frontend/car_selection.h"
+#include "game/frontend/main_menu_controller.h"
+#include "game/frontend/slider_menu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double ms(clock_type::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+template <class T>
+T percentile(std::vector<T> values, int p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * std::size_t(p) / 100)];
+}
+
+std::unique_ptr<app::Runtime> start(const std::filesystem::path& data_dir, bool headless, std::string& error) {
+    std::filesystem::remove_all(data_dir);
+    app::RuntimeOptions options;
+    options.content_dir = DRAGRACE_CONTENT_DIR;
+    options.data_dir = data_dir;
+    options.seed = 1;
+    options.headless = headless;
+    return app::Runtime::start(options, error);
+}
+
+// Loading "Menu" again and again in one process, as a return from a race does.
+void MenuLoad(benchmark::State& state) {
+    const auto data_dir = std::filesystem::temp_directory_path() / "dragrace-menu-load-bench";
+    std::string error;
+    auto rt = start(data_dir, true, error);
+    if (!rt) return state.SkipWithError(error.c_str());
+    for (auto _ : state) {
+        if (!rt->scenes->load_now("Menu", error)) return state.SkipWithError(error.c_str());
+        rt->world.step(1.0f / 60);  // creation, activation and the first ticks
+    }
+    std::filesystem::remove_all(data_dir);
+}
+BENCHMARK(MenuLoad)->Unit(benchmark::kMillisecond);
+
+struct Frames {
+    std::vector<double> frame_ms;
+    std::vector<int> draw_calls;
+
+    void report(benchmark::State& state, const std::string& prefix) const {
+        state.counters[prefix + "_frame_median_ms"] = percentile(frame_ms, 50);
+        state.counters[prefix + "_frame_p99_ms"] = percentile(frame_ms, 99);
+        state.counters[prefix + "_fps_uncapped_median"] = 1000 / percentile(frame_ms, 50);
+        state.counters[prefix + "_over_16_7ms"] =
+            double(std::count_if(frame_ms.begin(), frame_ms.end(), [](double f) { return f > 1000.0 / 60; }));
+        state.counters[prefix + "_draw_calls_median"] = percentile(draw_calls, 50);
+    }
+};
+
+// `count` frames of the window, calling `each(i)` before frame i.
+template <class F>
+Frames run_frames(app::WindowLoop& window, int count, F&& each) {
+    Frames frames;
+    for (int i = 0; i < count; ++i) {
+        each(i);
+        window.frame();
+        const auto& f = window.last_frame();
+        frames.frame_ms.push_back(ms(f.step + f.draw + f.present));
+        frames.draw_calls.push_back(f.draw_calls);
+    }
+    return frames;
+}
+
+// The showroom (opened straight, as after a race's next-level button) while the player steps
+// through the cars, then the rival carousel while it steps through the rivals.
+void WindowedMenu(benchmark::State& state) {
+    const auto data_dir = std::filesystem::temp_directory_path() / "dragrace-menu-window-bench";
+    for (auto _ : state) {
+        std::string error;
+        auto rt = start(data_dir, false, error);
+        if (!rt) return state.SkipWithError(error.c_str());
+        rt->world.screen().width = 1024;
+        rt->world.screen().height = 576;
+        auto window = app::WindowLoop::open(*rt, true, error);
+        if (!window) return state.SkipWithError(error.c_str());
+        game::MainMenuController::DirectLS = true;
+        if (!rt->load_first_scene("Menu", error)) return state.SkipWithError(error.c_str());
+        run_frames(*window, 30, [](int) {});  // shaders and first uploads
+
+        auto* showroom = rt->world.find_first<game::Car_Selection>();
+        if (!showroom) return state.SkipWithError("the menu has no showroom");
+        const Frames cars = run_frames(*window, 600, [&](int i) {
+            if (i % 60 == 0) (i / 60) % 4 < 2 ? showroom->Next_Car() : showroom->Previous_Car();
+        });
+
+        auto* menu = game::MainMenuController::MMC.get();
+        if (!menu) return state.SkipWithError("the menu has no controller");
+        menu->CarSelectPanel_To_TrackSelection();
+        const auto moving = clock_type::now();
+        while (!(menu->RivalSelection && menu->RivalSelection->active_in_hierarchy()) &&
+               clock_type::now() - moving < std::chrono::seconds(30))
+            window->frame();
+        auto* carousel = rt->world.find_first<game::SliderMenu>();
+        if (!carousel) return state.SkipWithError("the rival screen has no carousel");
+        const Frames rivals = run_frames(*window, 600, [&](int i) {
+            if (i % 60 == 0) (i / 60) % 4 < 2 ? carousel->NextButton() : carousel->PreviousButton();
+        });
+
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        cars.report(state, "showroom");
+        rivals.report(state, "carousel");
+        state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
+    }
+    std::filesystem::remove_all(data_dir);
+}
+BENCHMARK(WindowedMenu)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
