@@ -1,7 +1,7 @@
 #include "engine/bundle/bundle_archive.h"
 
 #include "engine/bundle/bundle_limits.h"
-#include "tests/engine/bundle/fuzz_one.h"
+#include "fuzz/bundle_readers.h"
 #include "tests/engine/bundle/raw_zip.h"
 #include "tools/bundle_builder/bundle_writer.h"
 

@@ -1,7 +1,7 @@
 #include "engine/bundle/manifest.h"
 
 #include "engine/bundle/bundle_limits.h"
-#include "tests/engine/bundle/fuzz_one.h"
+#include "fuzz/bundle_readers.h"
 
 #include <gtest/gtest.h>
 

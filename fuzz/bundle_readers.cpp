@@ -1,4 +1,4 @@
-#include "tests/engine/bundle/fuzz_one.h"
+#include "fuzz/bundle_readers.h"
 
 #include "engine/bundle/bundle_archive.h"
 #include "engine/bundle/manifest.h"
