@@ -3,6 +3,10 @@
 #include "app/runtime.h"
 #include "engine/ui/button.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
 namespace app {
 
 namespace {
@@ -79,6 +83,32 @@ std::optional<engine::Value> component_value(engine::GameObject* target, const s
         if (sub.is_instance(*owned)) return descend(sub_field->write(*owned), {path.begin() + 1, path.end()}, name, error);
     error = target->name() + " has no " + sub.name;
     return std::nullopt;
+}
+
+// "pref.int.KEY", "pref.float.KEY" or "pref.string.KEY": a saved preference, written as the game
+// writes it (test set-up: progress a script needs without playing for it).
+bool write_pref(Runtime& rt, std::string_view name, const engine::Value& value, std::string& error) {
+    const auto dot = name.find('.');
+    const std::string_view type = name.substr(0, dot), key = dot == name.npos ? "" : name.substr(dot + 1);
+    if (key.empty() || (type != "int" && type != "float" && type != "string")) {
+        error = "expected pref.int.KEY, pref.float.KEY or pref.string.KEY";
+        return false;
+    }
+    if (type == "string") {
+        if (!value.is_string()) return error = "pref.string takes a quoted text", false;
+        rt.prefs->set_string(key, value.as_string());
+        return true;
+    }
+    const double number = value.is_number() ? value.as_number() : std::nan("");
+    if (type == "int") {
+        if (!(number >= INT_MIN && number <= INT_MAX) || number != std::trunc(number))
+            return error = "pref.int takes a whole number that fits an int", false;
+        rt.prefs->set_int(key, int(number));
+        return true;
+    }
+    if (!(std::abs(number) <= FLT_MAX)) return error = "pref.float takes a finite number", false;
+    rt.prefs->set_float(key, float(number));
+    return true;
 }
 
 }  // namespace
@@ -173,6 +203,7 @@ std::optional<engine::Value> read_value(Runtime& rt, const std::string& name, st
 }
 
 bool write_value(Runtime& rt, const std::string& name, const engine::Value& value, std::string& error) {
+    if (name.rfind("pref.", 0) == 0) return write_pref(rt, std::string_view(name).substr(5), value, error);
     if (name == "time.scale") {
         // Past 100 the physics steps of one frame would never end.
         if (!value.is_number() || !(value.as_number() >= 0 && value.as_number() <= 100)) {
