@@ -9,9 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -31,15 +29,6 @@ constexpr const char* menu_scene = "Menu";
 
 constexpr const char* no_display_hint = "; to run without a display use --headless --script FILE\n";
 
-bool read_text(const std::string& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
-
 int run(const Options& options) {
     app::RuntimeOptions ro;
     ro.content_dir = app::default_content_dir();
@@ -51,12 +40,11 @@ int run(const Options& options) {
     // The whole script is checked before the game starts.
     std::optional<app::Script> script;
     if (!options.script.empty()) {
-        std::string text;
-        if (!read_text(options.script, text)) {
-            std::cerr << "dragrace: cannot read the script " << options.script << "\n";
+        std::string text, error;
+        if (!app::read_script_text(options.script, text, error)) {
+            std::cerr << "dragrace: " << error << "\n";
             return 2;
         }
-        std::string error;
         script = app::parse_script(text, options.script, error);
         if (!script) {
             std::cerr << error << "\n";

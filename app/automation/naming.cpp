@@ -174,8 +174,9 @@ std::optional<engine::Value> read_value(Runtime& rt, const std::string& name, st
 
 bool write_value(Runtime& rt, const std::string& name, const engine::Value& value, std::string& error) {
     if (name == "time.scale") {
-        if (!value.is_number() || value.as_number() < 0) {
-            error = "time.scale takes a number of at least 0";
+        // Past 100 the physics steps of one frame would never end.
+        if (!value.is_number() || !(value.as_number() >= 0 && value.as_number() <= 100)) {
+            error = "time.scale takes a number from 0 to 100";
             return false;
         }
         rt.world.time().scale = float(value.as_number());

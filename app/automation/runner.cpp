@@ -2,6 +2,7 @@
 
 #include "app/automation/dump.h"
 #include "app/automation/naming.h"
+#include "engine/core/input_limits.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 
@@ -75,8 +76,8 @@ bool Runner::holds(const Condition& c, std::string& found) {
                 found = c.subject + " has no Text";
                 return false;
             }
-            found = "the text is \"" + text->text + "\"";
-            return c.kind == Kind::Text ? text->text == c.literal.as_string() : std::regex_search(text->text, *c.pattern);
+            found = "the text is \"" + engine::limits::shorten(text->text) + "\"";
+            return c.kind == Kind::Text ? text->text == c.literal.as_string() : match_regex(text->text, *c.pattern, found);
         }
         case Kind::PrefAbsent:
         case Kind::Pref: {
@@ -86,7 +87,7 @@ bool Runner::holds(const Condition& c, std::string& found) {
                 found = "no preference \"" + c.subject + "\"";
                 return c.kind == Kind::PrefAbsent;
             }
-            found = "\"" + c.subject + "\" is " + pref_text(*it);
+            found = "\"" + engine::limits::shorten(c.subject) + "\" is " + engine::limits::shorten(pref_text(*it));
             if (c.kind == Kind::PrefAbsent) return false;
             switch (it->type) {
                 case engine::PrefType::Int:
@@ -101,14 +102,14 @@ bool Runner::holds(const Condition& c, std::string& found) {
         case Kind::Compare: {
             auto v = read_value(rt_, c.subject, found);
             if (!v) return false;
-            found = c.subject + " is " + engine::to_json(*v);
-            if (c.op == "~") return std::regex_search(value_text(*v), *c.pattern);
+            found = c.subject + " is " + engine::limits::shorten(engine::to_json(*v));
+            if (c.op == "~") return match_regex(value_text(*v), *c.pattern, found);
             bool comparable = false;
             const int order = compare(*v, c.literal, comparable);
             if (c.op == "==") return comparable && order == 0;
             if (c.op == "!=") return !comparable || order != 0;
             if (!comparable) {
-                found += ", which does not compare with " + engine::to_json(c.literal);
+                found += ", which does not compare with " + engine::limits::shorten(engine::to_json(c.literal));
                 return false;
             }
             if (c.op == "<") return order < 0;

@@ -1,8 +1,12 @@
 #include "engine/animation/animation_clip.h"
 
 #include "engine/core/codec.h"
+#include "engine/core/input_limits.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -31,6 +35,13 @@ namespace {
 
 enum class Interpolation { Linear, Smooth, Step };
 
+std::string limit_text() { return fmt::format("{:g}", limits::max_clip_seconds); }
+
+// A time in seconds within the clip limits, as a float.
+bool seconds(const Value& v, float& out) {
+    return v.is_number() && std::fabs(v.as_number()) <= limits::max_clip_seconds && number_as_float(v, out);
+}
+
 struct ClipReader {
     std::string_view file;
     std::string& error;
@@ -53,7 +64,7 @@ struct ClipReader {
             const auto dot = name.find('.');
             if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
                 return fail(where,
-                            "property '" + name + "' is none of active, position, rotation, scale or Class.field");
+                            "property '" + limits::shorten(name) + "' is none of active, position, rotation, scale or Class.field");
             track.property = TrackProperty::Field;
             track.class_name = name.substr(0, dot);
             track.field_name = name.substr(dot + 1);
@@ -75,10 +86,13 @@ struct ClipReader {
                 if (!v.is_bool()) return fail(where, "expected true or false, found " + describe_value(v));
                 flag = v.as_bool();
                 return true;
-            case TrackKind::Float:
-                if (!v.is_number()) return fail(where, "expected a number, found " + describe_value(v));
-                values = {float(v.as_number())};
+            case TrackKind::Float: {
+                float f = 0;
+                if (!number_as_float(v, f))
+                    return fail(where, "expected a number within a float's range, found " + describe_value(v));
+                values = {f};
                 return true;
+            }
             case TrackKind::Vec3: {
                 Vec3 p;
                 if (!Codec<Vec3>::read(v, p, ctx)) return fail(where, ctx.error);
@@ -109,7 +123,10 @@ struct ClipReader {
             const std::size_t n = key.is_array() ? key.as_array().size() : 0;
             if ((n != 2 && n != 4) || !key.as_array()[0].is_number())
                 return fail(at, "expected [time, value] or [time, value, in, out], found " + describe_value(key));
-            const float time = float(key.as_array()[0].as_number());
+            float time = 0;
+            if (!seconds(key.as_array()[0], time))
+                return fail(at, "a key's time is -" + limit_text() + " to " + limit_text() + " seconds, found " +
+                                    describe_value(key.as_array()[0]));
             std::vector<float> values;
             bool flag = false;
             if (!read_key_value(at, key.as_array()[1], track, i == 0, values, flag)) return false;
@@ -121,10 +138,8 @@ struct ClipReader {
             float in = 0, out = 0;
             if (n == 4) {
                 if (track.kind != TrackKind::Float) return fail(at, "only number keys take tangents");
-                if (!key.as_array()[2].is_number() || !key.as_array()[3].is_number())
-                    return fail(at, "tangents must be numbers");
-                in = float(key.as_array()[2].as_number());
-                out = float(key.as_array()[3].as_number());
+                if (!number_as_float(key.as_array()[2], in) || !number_as_float(key.as_array()[3], out))
+                    return fail(at, "tangents must be numbers within a float's range");
             }
             if (channels.empty()) channels.resize(values.size());
             for (std::size_t c = 0; c < values.size(); ++c) channels[c].push_back({{time, values[c], in, out}, n == 4});
@@ -163,7 +178,7 @@ struct ClipReader {
         AnimationTrack track;
         for (const auto& [key, item] : v.as_object()) {
             if (key != "path" && key != "property" && key != "interpolation" && key != "keys")
-                return fail(where, "unknown key '" + key + "'");
+                return fail(where, "unknown key '" + limits::shorten(key) + "'");
         }
         const Value* path = v.find("path");
         if (path && !path->is_string()) return fail(where, "\"path\" must be a string");
@@ -181,7 +196,7 @@ struct ClipReader {
             else if (i->as_string() == "step")
                 interpolation = Interpolation::Step;
             else
-                return fail(where, "interpolation '" + i->as_string() + "' is none of linear, smooth, step");
+                return fail(where, "interpolation '" + limits::shorten(i->as_string()) + "' is none of linear, smooth, step");
         }
         const Value* keys = v.find("keys");
         if (!keys) return fail(where, "expected \"keys\": a list of at least one key");
@@ -194,16 +209,17 @@ struct ClipReader {
         const std::string where = "event " + std::to_string(index);
         if (!v.is_object()) return fail(where, "expected an object, found " + describe_value(v));
         for (const auto& [key, item] : v.as_object())
-            if (key != "time" && key != "call" && key != "arg") return fail(where, "unknown key '" + key + "'");
+            if (key != "time" && key != "call" && key != "arg") return fail(where, "unknown key '" + limits::shorten(key) + "'");
         const Value* time = v.find("time");
         const Value* call = v.find("call");
         if (!time || !time->is_number()) return fail(where, "expected \"time\": a number");
         if (!call || !call->is_string() || call->as_string().empty())
             return fail(where, "expected \"call\": a method name");
-        AnimationEvent event{float(time->as_number()), call->as_string(), {}};
-        if (event.time < 0 || event.time > clip.length)
-            return fail(where, "time " + std::to_string(event.time) + " lies outside the clip (0 to " +
+        const double at = time->as_number();
+        if (!(at >= 0 && at <= double(clip.length)))
+            return fail(where, "time " + limits::shorten(to_json(*time)) + " lies outside the clip (0 to " +
                                    std::to_string(clip.length) + ")");
+        AnimationEvent event{std::min(float(at), clip.length), call->as_string(), {}};
         if (const Value* arg = v.find("arg")) event.argument = *arg;
         clip.events.push_back(std::move(event));
         return true;
@@ -221,13 +237,15 @@ std::optional<AnimationClip> parse_clip(const Value& document, std::string_view 
     AnimationClip clip;
     for (const auto& [key, item] : document.as_object()) {
         if (key != "length" && key != "loop" && key != "tracks" && key != "events") {
-            reader.fail("clip", "unknown key '" + key + "'");
+            reader.fail("clip", "unknown key '" + limits::shorten(key) + "'");
             return std::nullopt;
         }
     }
     const Value* length = document.find("length");
-    if (!length || !length->is_number() || length->as_number() <= 0) {
-        reader.fail("clip", "expected \"length\": a number of seconds above 0");
+    if (!length || !length->is_number() || !(length->as_number() >= limits::min_clip_seconds) ||
+        length->as_number() > limits::max_clip_seconds) {
+        reader.fail("clip", "expected \"length\": seconds from " + fmt::format("{:g}", limits::min_clip_seconds) +
+                                " to " + limit_text() + (length ? ", found " + describe_value(*length) : std::string()));
         return std::nullopt;
     }
     clip.length = float(length->as_number());

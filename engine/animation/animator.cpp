@@ -34,9 +34,11 @@ std::shared_ptr<const AnimationClip> Animator::find_clip(const std::string& name
     if (entry == clips.end()) {
         std::string names;
         for (const auto& c : clips) names += (names.empty() ? "" : ", ") + c.name;
-        for (const auto& [n, clip] : loaded_)
+        for (const auto& loaded : loaded_) {
+            const std::string& n = loaded.first;
             if (std::none_of(clips.begin(), clips.end(), [&](const AnimatorClip& c) { return c.name == n; }))
                 names += (names.empty() ? "" : ", ") + n;
+        }
         log::error("{}: no clip '{}' (it has: {})", describe_self(), name, names.empty() ? "none" : names);
         return nullptr;
     }
@@ -190,8 +192,12 @@ void Animator::advance(float seconds) {
     }
     // Each completed pass fires its events up to and including its end, the next from 0.
     const float total = from + seconds;
-    const int passes = int(std::floor(total / length));
-    time_ = std::clamp(total - float(passes) * length, 0.0f, length);
+    const float cycles = std::floor(total / length);  // may be huge (a fast speed) or NaN
+    const int passes = cycles > 0 ? int(std::min(cycles, float(max_passes_per_frame))) : 0;
+    const float rest = cycles <= float(max_passes_per_frame) ? total - float(passes) * length
+                       : std::isfinite(total)                ? std::fmod(total, length)
+                                                             : 0.0f;
+    time_ = std::clamp(rest, 0.0f, length);
     apply(time_);
     float pass_start = from;
     for (int p = 0; p < std::min(passes, max_passes_per_frame); ++p) {

@@ -1,6 +1,9 @@
 #include "engine/audio/audio_clip.h"
 
 #include "engine/core/codec.h"
+#include "engine/core/input_limits.h"
+
+#include <fmt/format.h>
 
 namespace engine {
 
@@ -21,13 +24,16 @@ std::optional<std::vector<AudioClip>> parse_clip_table(const Value& document, st
             error = where + "expected \"name\": a clip name, found " + describe_value(entry);
             return std::nullopt;
         }
-        if (!length || !length->is_number() || length->as_number() <= 0) {
-            error = where + "'" + name->as_string() + "' needs \"length\": seconds above 0";
+        if (!length || !length->is_number() || !(length->as_number() >= limits::min_clip_seconds) ||
+            length->as_number() > limits::max_clip_seconds) {
+            error = where + "'" + limits::shorten(name->as_string()) + "' needs \"length\": seconds from " +
+                    fmt::format("{:g} to {:g}", limits::min_clip_seconds, limits::max_clip_seconds) +
+                    (length ? ", found " + describe_value(*length) : std::string());
             return std::nullopt;
         }
         for (const auto& [key, item] : entry.as_object()) {
             if (key != "name" && key != "length") {
-                error = where + "unknown key '" + key + "'";
+                error = where + "unknown key '" + limits::shorten(key) + "'";
                 return std::nullopt;
             }
         }

@@ -1,11 +1,21 @@
 #include "engine/core/codec.h"
 
+#include "engine/core/input_limits.h"
+
 namespace engine {
 
 std::string describe_value(const Value& v) {
     std::string text = to_json(v);
     if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return std::string(v.kind_name()) + " " + text;
+    return std::string(v.kind_name()) + " " + limits::shorten(text);
+}
+
+bool number_as_float(const Value& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.as_number();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return false;
+    out = float(d);
+    return true;
 }
 
 bool read_floats(const Value& v, float* out, std::size_t count, ReadContext& ctx) {
@@ -15,7 +25,9 @@ bool read_floats(const Value& v, float* out, std::size_t count, ReadContext& ctx
     for (std::size_t i = 0; i < count; ++i) {
         const Value& item = v.as_array()[i];
         if (!item.is_number()) return ctx.fail("expected " + wanted + ", found " + describe_value(v));
-        out[i] = float(item.as_number());
+        if (!number_as_float(item, out[i]))
+            return ctx.fail("item " + std::to_string(i) + ": expected a number within a float's range, found " +
+                            describe_value(item));
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // written back (dumps, automation reads). References to objects are queued in the
 // ReadContext and bound once the whole scene exists.
 
+#include "engine/core/input_limits.h"
 #include "engine/core/ref.h"
 #include "engine/core/value.h"
 #include "engine/math/color.h"
@@ -53,6 +54,9 @@ struct ReadContext {
 
 std::string describe_value(const Value& v);  // short text of a value for messages
 
+// A number that fits a float (finite, at most FLT_MAX across), as a float.
+[[nodiscard]] bool number_as_float(const Value& v, float& out);
+
 template <class T, class = void>
 struct Codec;  // no codec: the field type cannot appear in a scene
 
@@ -97,7 +101,7 @@ struct Codec<float> {
     static std::string_view type_name() { return "float"; }
     static bool read(const Value& v, float& out, ReadContext& ctx) {
         if (!v.is_number()) return ctx.fail("expected a number, found " + describe_value(v));
-        out = float(v.as_number());
+        if (!number_as_float(v, out)) return ctx.fail("expected a number within a float's range, found " + describe_value(v));
         return true;
     }
     static Value write(float f) { return f; }
@@ -297,10 +301,12 @@ struct Codec<S, std::enable_if_t<DescribedStruct<S>>> {
     static std::string_view type_name() { return "record"; }
     static bool read(const Value& v, S& out, ReadContext& ctx) {
         if (!v.is_object()) return ctx.fail("expected an object, found " + describe_value(v));
-        for (const auto& [key, item] : v.as_object()) {
+        for (const auto& entry : v.as_object()) {
+            const std::string& key = entry.first;
+            const Value& item = entry.second;
             const auto& fields = struct_fields<S>().fields;
             auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.name == key; });
-            if (it == fields.end()) return ctx.fail("unknown field '" + key + "'");
+            if (it == fields.end()) return ctx.fail("unknown field '" + limits::shorten(key) + "'");
             if (!it->read(out, item, ctx)) {
                 ctx.error = key + ": " + ctx.error;
                 return false;

@@ -1,9 +1,12 @@
 #include "engine/core/value.h"
 
+#include "engine/core/input_limits.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace engine {
 
@@ -57,51 +60,253 @@ Json to_nlohmann(const Value& v) {
     return std::visit(Visit{}, v.data);
 }
 
-Value from_nlohmann(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::boolean: return j.get<bool>();
-        case Json::value_t::number_integer: return j.get<std::int64_t>();
-        case Json::value_t::number_unsigned: {
-            auto u = j.get<std::uint64_t>();
-            if (u <= std::uint64_t(INT64_MAX)) return std::int64_t(u);
-            return double(u);
-        }
-        case Json::value_t::number_float: return j.get<double>();
-        case Json::value_t::string: return j.get<std::string>();
-        case Json::value_t::array: {
-            Value::Array a;
-            a.reserve(j.size());
-            for (const auto& item : j) a.push_back(from_nlohmann(item));
-            return a;
-        }
-        case Json::value_t::object: {
-            Value::Object o;
-            o.reserve(j.size());
-            for (const auto& [k, item] : j.items()) o.emplace_back(k, from_nlohmann(item));
-            return o;
-        }
-        default: return nullptr;
-    }
+}  // namespace
+
+// Invalid UTF-8 (a damaged store, a script's literal) is written as U+FFFD rather than
+// stopping the dump.
+std::string to_json(const Value& v, int indent) {
+    return to_nlohmann(v).dump(indent, ' ', false, Json::error_handler_t::replace);
 }
+
+namespace {
+
+// Line and column of a byte offset, for messages.
+std::string where_in(std::string_view text, std::size_t at) {
+    at = std::min(at, text.size());
+    const auto line = 1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n');
+    const auto line_start = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const auto column = line_start == std::string_view::npos || line_start >= at ? at + 1 : at - line_start;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Nesting and string lengths, checked before parsing: the tree and its destructor recurse
+// once per level. Strings count in bytes as written, escapes included.
+std::optional<std::string> beyond_limits(std::string_view text) {
+    int depth = 0;
+    bool in_string = false;
+    std::size_t string_start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+            if (i - string_start > limits::max_json_string_bytes)
+                return where_in(text, string_start) + ": a string longer than the limit of " +
+                       std::to_string(limits::max_json_string_bytes) + " bytes";
+        } else if (c == '"') {
+            in_string = true;
+            string_start = i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limits::max_json_depth)
+                return where_in(text, i) + ": lists and objects nest deeper than the limit of " +
+                       std::to_string(limits::max_json_depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+// Builds Values straight from nlohmann's event parser: no intermediate tree, and every error
+// (a number past a double among them, which nlohmann's tree parser throws as another kind)
+// comes back as a message with its place.
+class ValueBuilder : public nlohmann::json_sax<Json> {
+public:
+    explicit ValueBuilder(std::string_view text) : text_(text) {}
+
+    bool null() override { return add(Value()); }
+    bool boolean(bool b) override { return add(b); }
+    bool number_integer(std::int64_t i) override { return add(i); }
+    bool number_unsigned(std::uint64_t u) override {
+        return add(u <= std::uint64_t(INT64_MAX) ? Value(std::int64_t(u)) : Value(double(u)));
+    }
+    bool number_float(double d, const std::string&) override { return add(d); }
+    bool string(std::string& s) override { return add(std::move(s)); }
+    bool binary(Json::binary_t&) override { return add(Value()); }
+    bool start_object(std::size_t) override { return open(Value::Object{}); }
+    bool key(std::string& k) override {
+        key_ = std::move(k);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Value::Array{}); }
+    bool end_array() override { return close(); }
+    // `position` is just past where the parser stopped; a number out of range is named by its
+    // start (its token is the number as written; other tokens are quoted with escapes).
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
+        const bool number = dynamic_cast<const nlohmann::detail::out_of_range*>(&e) != nullptr;
+        const std::size_t start = number && position >= token.size() ? position - token.size()
+                                  : position == 0                     ? 0
+                                                                      : position - 1;
+        error_ = where_in(text_, start) + ": " + reason(e.what());
+        return false;
+    }
+
+    std::optional<Value> result() { return error_.empty() ? std::optional<Value>(std::move(root_)) : std::nullopt; }
+    const std::string& error() const { return error_; }
+
+private:
+    // nlohmann's text without its own prefix and place, the token it stopped at shortened.
+    static std::string reason(std::string what) {
+        if (auto bracket = what.find("] "); what.starts_with("[json.exception") && bracket != std::string::npos)
+            what.erase(0, bracket + 2);
+        if (what.starts_with("parse error"))
+            if (auto colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
+        static constexpr std::string_view last = "; last read: '";
+        if (auto at = what.find(last); at != std::string::npos) {
+            std::string token = what.substr(at + last.size());
+            if (token.ends_with('\'')) token.pop_back();
+            what = what.substr(0, at + last.size()) + limits::shorten(token) + "'";
+        }
+        return what;
+    }
+
+    bool add(Value v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return true;
+        }
+        Value& top = *stack_.back();
+        if (top.is_array()) {
+            top.as_array().push_back(std::move(v));
+        } else {
+            top.as_object().emplace_back(std::move(key_), std::move(v));
+        }
+        return true;
+    }
+
+    bool open(Value container) {
+        Value* where = nullptr;
+        if (stack_.empty()) {
+            root_ = std::move(container);
+            where = &root_;
+        } else {
+            Value& top = *stack_.back();
+            if (top.is_array()) {
+                top.as_array().push_back(std::move(container));
+                where = &top.as_array().back();
+            } else {
+                top.as_object().emplace_back(std::move(key_), std::move(container));
+                where = &top.as_object().back().second;
+            }
+        }
+        stack_.push_back(where);
+        return true;
+    }
+
+    bool close() {
+        Value& top = *stack_.back();
+        if (top.is_object()) keep_last_of_each_key(top.as_object());
+        stack_.pop_back();
+        return true;
+    }
+
+    // A key written twice keeps its first place and its last value, as it always has.
+    static void keep_last_of_each_key(Value::Object& o) {
+        if (o.size() < 2) return;
+        std::vector<std::size_t> order(o.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return o[a].first < o[b].first; });
+        std::vector<bool> drop(o.size(), false);
+        bool any = false;
+        for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+            std::size_t j = i;
+            while (j + 1 < order.size() && o[order[j + 1]].first == o[order[i]].first) ++j;
+            if (j == i) continue;
+            o[order[i]].second = std::move(o[order[j]].second);
+            for (std::size_t k = i + 1; k <= j; ++k) drop[order[k]] = true;
+            any = true;
+            i = j;
+        }
+        if (!any) return;
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < o.size(); ++i) {
+            if (drop[i]) continue;
+            if (out != i) o[out] = std::move(o[i]);
+            ++out;
+        }
+        o.resize(out);
+    }
+
+    std::string_view text_;
+    Value root_;
+    // Open containers, innermost last. Only the innermost grows, so the others stay put.
+    std::vector<Value*> stack_;
+    std::string key_;
+    std::string error_;
+};
 
 }  // namespace
 
-std::string to_json(const Value& v, int indent) { return to_nlohmann(v).dump(indent); }
-
 std::optional<Value> parse_json(std::string_view text, std::string& error) {
-    try {
-        return from_nlohmann(Json::parse(text));
-    } catch (const Json::parse_error& e) {
-        // nlohmann reports a byte offset; people want a line and a column.
-        const std::size_t at = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        const auto line = 1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n');
-        const auto line_start = text.rfind('\n', at == 0 ? 0 : at - 1);
-        const auto column = line_start == std::string_view::npos ? at + 1 : at - line_start;
-        std::string what = e.what();
-        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
+    if (text.size() > limits::max_content_file_bytes) {
+        error = "the text is " + std::to_string(text.size()) + " bytes, more than the limit of " +
+                std::to_string(limits::max_content_file_bytes);
         return std::nullopt;
     }
+    if (auto why = beyond_limits(text)) {
+        error = *why;
+        return std::nullopt;
+    }
+    ValueBuilder builder(text);
+    Json::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true, false);
+    auto value = builder.result();
+    if (!value) error = builder.error();
+    return value;
 }
+
+std::optional<Value> read_json_file(const std::filesystem::path& path, std::string& error) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = "cannot open " + path.string();
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path.string() + " is not a regular file";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path.string();
+        return std::nullopt;
+    }
+    // Read one byte past the limit: the size may change between the check and the read.
+    std::string text(limits::max_content_file_bytes + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    if (text.size() > limits::max_content_file_bytes) {
+        error = path.string() + " is larger than the limit of " + std::to_string(limits::max_content_file_bytes) + " bytes";
+        return std::nullopt;
+    }
+    return parse_json(text, error);
+}
+
+namespace limits {
+
+std::string shorten(std::string_view text, std::size_t max_chars) {
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (chars == max_chars) return out + "…";
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool valid = n > 0 && i + n <= text.size();
+        for (std::size_t k = 1; valid && k < n; ++k) valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (!valid || (n == 1 && ((c < 0x20 && c != '\t') || c == 0x7F))) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+        ++chars;
+    }
+    return out;
+}
+
+}  // namespace limits
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // Scene fields are read from and written to Values by the reflection codecs.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,6 +62,10 @@ struct Value {
 // JSON text, for dumps and error messages.
 std::string to_json(const Value& v, int indent = -1);
 // Parses JSON text; on failure returns nullopt and fills `error` (with line and column).
+// Texts past the limits of engine/core/input_limits.h (size, nesting, string length) and
+// numbers beyond a double (1e999) are errors.
 std::optional<Value> parse_json(std::string_view text, std::string& error);
+// Reads and parses a regular file of at most limits::max_content_file_bytes.
+std::optional<Value> read_json_file(const std::filesystem::path& path, std::string& error);
 
 }  // namespace engine

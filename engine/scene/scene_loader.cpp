@@ -1,11 +1,10 @@
 #include "engine/scene/scene_loader.h"
 
+#include "engine/core/input_limits.h"
 #include "engine/core/world.h"
 
 #include <algorithm>
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -39,7 +38,7 @@ struct SceneLoader::Job {
     std::vector<Built> built;  // for the check of required references
 
     bool fail(std::string_view file, const GameObject* object, std::string_view message) {
-        error = std::string(file) + ": " + (object ? path_of(*object) + ": " : std::string()) + std::string(message);
+        error = std::string(file) + ": " + (object ? limits::shorten(path_of(*object), 200) + ": " : std::string()) + std::string(message);
         return false;
     }
 
@@ -88,7 +87,7 @@ struct SceneLoader::Job {
             return fail(file, &o, "id: expected a non-empty string, found " + describe_value(v));
         auto [it, inserted] = scopes[std::size_t(scope)].ids.emplace(v.as_string(), &o);
         if (!inserted)
-            return fail(file, &o, "id: duplicate id '" + v.as_string() + "' (also on " + path_of(*it->second) + ")");
+            return fail(file, &o, "id: duplicate id '" + limits::shorten(v.as_string()) + "' (also on " + path_of(*it->second) + ")");
         return true;
     }
 
@@ -102,7 +101,7 @@ struct SceneLoader::Job {
                 continue;
             }
             const FieldInfo* field = info.field(key);
-            if (!field) return fail(file, &c.game_object(), info.name + "." + key + ": unknown field");
+            if (!field) return fail(file, &c.game_object(), info.name + "." + limits::shorten(key) + ": unknown field");
             ctx.scope = scope;
             ctx.where = std::string(file) + ": " + path_of(c.game_object()) + ": " + info.name + "." + key;
             if (!field->read(c, v, ctx))
@@ -120,7 +119,7 @@ struct SceneLoader::Job {
             if (!item.is_object() || !type || !type->is_string())
                 return fail(file, &o, at + ": expected an object with a \"type\", found " + describe_value(item));
             const ClassInfo* info = loader.registry_.find(type->as_string());
-            if (!info) return fail(file, &o, at + ": unknown component type '" + type->as_string() + "'");
+            if (!info) return fail(file, &o, at + ": unknown component type '" + limits::shorten(type->as_string()) + "'");
             if (!info->create) return fail(file, &o, at + ": " + info->name + " cannot be placed in a scene");
             Component& c = o.add_component(*info);
             built.push_back({&c, std::string(file)});
@@ -144,7 +143,7 @@ struct SceneLoader::Job {
             } else if (key == "id") {
                 if (!register_id(item, *o, scope, file)) return nullptr;
             } else if (key != "components" && key != "children") {
-                fail(file, o, "unknown key '" + key + "'");
+                fail(file, o, "unknown key '" + limits::shorten(key) + "'");
                 return nullptr;
             }
         }
@@ -169,7 +168,7 @@ struct SceneLoader::Job {
             return nullptr;
         }
         if (depth >= max_prefab_depth) {
-            fail(file, parent, "prefab '" + prefab_name.as_string() + "' is nested too deeply (does it place itself?)");
+            fail(file, parent, "prefab '" + limits::shorten(prefab_name.as_string()) + "' is nested too deeply (does it place itself?)");
             return nullptr;
         }
         std::string prefab_error;
@@ -192,7 +191,7 @@ struct SceneLoader::Job {
             } else if (key == "id") {
                 if (!register_id(item, *root, scope, file)) return nullptr;
             } else if (key != "prefab" && key != "overrides" && key != "children") {
-                fail(file, root, "unknown key '" + key + "' in a prefab placement");
+                fail(file, root, "unknown key '" + limits::shorten(key) + "' in a prefab placement");
                 return nullptr;
             }
         }
@@ -207,7 +206,7 @@ struct SceneLoader::Job {
             return fail(file, &root, "overrides: expected an object keyed by path, found " + describe_value(overrides));
         for (const auto& [path, changes] : overrides.as_object()) {
             GameObject* target = root.find_child(path);
-            if (!target) return fail(file, &root, "overrides: the prefab has no object at '" + path + "'");
+            if (!target) return fail(file, &root, "overrides: the prefab has no object at '" + limits::shorten(path) + "'");
             if (!changes.is_object())
                 return fail(file, target, "overrides: expected an object, found " + describe_value(changes));
             for (const auto& [key, item] : changes.as_object()) {
@@ -221,7 +220,7 @@ struct SceneLoader::Job {
                         c = candidate.get();
                         break;
                     }
-                if (!c) return fail(file, target, "overrides: no component " + key + " on this object of the prefab");
+                if (!c) return fail(file, target, "overrides: no component " + limits::shorten(key) + " on this object of the prefab");
                 if (!item.is_object())
                     return fail(file, target, "overrides: " + key + ": expected an object of fields, found " + describe_value(item));
                 if (!read_fields(*c, item, scope, file, false)) return false;
@@ -262,12 +261,12 @@ struct SceneLoader::Job {
             auto bind = ctx.refs[i].bind;  // binding may queue more
             GameObject* target = resolve(path, scopes[std::size_t(ctx.refs[i].scope)]);
             if (!target) {
-                error = where + ": dangling reference '" + path + "'";
+                error = where + ": dangling reference '" + limits::shorten(path) + "'";
                 return false;
             }
             std::string why;
             if (!bind(target, why)) {
-                error = where + ": '" + path + "': " + why;
+                error = where + ": '" + limits::shorten(path) + "': " + why;
                 return false;
             }
         }
@@ -285,18 +284,30 @@ SceneLoader::~SceneLoader() {
 }
 
 std::optional<Value> SceneLoader::read_file(std::string_view file, std::string& error) const {
-    const std::filesystem::path path = content_root_ / std::filesystem::path(file);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::string(file) + ": cannot open " + path.string();
+    if (auto why = outside_content(file)) {
+        error = "'" + limits::shorten(file) + "': " + *why;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string parse_error;
-    auto doc = parse_json(text.str(), parse_error);
-    if (!doc) error = std::string(file) + ": " + parse_error;
+    std::string why;
+    auto doc = read_json_file(content_root_ / std::filesystem::path(file), why);
+    if (!doc) error = limits::shorten(file) + ": " + why;
     return doc;
+}
+
+std::optional<std::string> outside_content(std::string_view name) {
+    if (name.empty()) return "an empty file name";
+    if (name.size() > 512) return "a file name longer than 512 bytes";
+    if (name.find('\0') != std::string_view::npos || name.find('\\') != std::string_view::npos)
+        return "a file name holds a NUL or a backslash";
+    if (name.front() == '/') return "an absolute path; content names are relative to the content folder";
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return "a content name is a path of plain names inside the content folder (no '..', '.' or '//')";
+        start = end + 1;
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -308,7 +319,7 @@ bool check_document(const Value& doc, std::string_view file, bool one_root, std:
     }
     for (const auto& [key, ignored] : doc.as_object())
         if (key != "objects") {
-            error = std::string(file) + ": unknown key '" + key + "'";
+            error = std::string(file) + ": unknown key '" + limits::shorten(key) + "'";
             return false;
         }
     if (one_root && objects->as_array().size() != 1) {

@@ -35,6 +35,10 @@ namespace engine {
 
 class World;
 
+// Why a content file name would leave the content folder: an absolute path, a '..', '.'
+// or empty part, a backslash or NUL; nothing when it is a plain relative path.
+std::optional<std::string> outside_content(std::string_view name);
+
 struct SceneBuild {
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<GameObject*> roots;
@@ -49,7 +53,8 @@ public:
     SceneLoader(const SceneLoader&) = delete;
     SceneLoader& operator=(const SceneLoader&) = delete;
 
-    // Reads and parses a file of the content folder.
+    // Reads and parses a file of the content folder; `file` must stay inside it
+    // (see outside_content) and be a regular file within the limits of input_limits.h.
     std::optional<Value> read_file(std::string_view file, std::string& error) const;
     // Builds a parsed scene document; `file` names it in messages.
     std::optional<SceneBuild> build(const Value& document, std::string_view file, std::string& error);

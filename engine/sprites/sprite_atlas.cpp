@@ -23,7 +23,7 @@ std::vector<PackedRect> pack_shelves(const std::vector<std::pair<int, int>>& siz
     std::vector<Shelf> shelves;
     std::vector<int> page_bottom;  // the next free row of each page
     for (std::size_t i : order) {
-        const auto [w, h] = sizes[i];
+        const int w = sizes[i].first, h = sizes[i].second;  // plain names: clang 14 lambdas cannot capture bindings
         if (w + 2 * padding > page_size || h + 2 * padding > page_size) {
             error = "a picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels does not fit a page of " +
                     std::to_string(page_size);

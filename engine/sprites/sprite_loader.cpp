@@ -1,16 +1,21 @@
 #include "engine/sprites/sprite_loader.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/core/input_limits.h"
+#include "engine/core/value.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <set>
 
 namespace engine {
 
 namespace {
 
-using json = nlohmann::json;
+// Numbers past these are mistakes, and painting them would overflow the pixel arithmetic.
+constexpr double max_coordinate = 100000;  // pixels, either way
+constexpr double max_text_size = 1024;     // pixels
+constexpr double max_outline = 256;        // pixels
+constexpr std::size_t max_count = 1000;    // ticks, polygon points, stops, ops of one sprite
 
 // Thrown inside the loader only, caught in load_sprites.
 struct LoadError {
@@ -20,29 +25,42 @@ struct LoadError {
 // Where a value sits, for messages: "ops[2].color".
 class Field {
 public:
-    Field(std::string prefix, const json& value) : prefix_(std::move(prefix)), value_(value) {}
+    Field(std::string prefix, const Value& value) : prefix_(std::move(prefix)), value_(value) {}
     [[noreturn]] void fail(const std::string& what) const { throw LoadError{prefix_ + ": " + what}; }
-    const json& value() const { return value_; }
-    bool has(const char* key) const { return value_.is_object() && value_.contains(key); }
+    const Value& value() const { return value_; }
+    bool has(const char* key) const { return value_.find(key) != nullptr; }
     Field at(const char* key) const {
-        if (!has(key)) throw LoadError{join(key) + ": missing"};
-        return {join(key), value_.at(key)};
+        const Value* v = value_.find(key);
+        if (!v) throw LoadError{join(key) + ": missing"};
+        return {join(key), *v};
     }
-    Field item(std::size_t i) const { return {prefix_ + "[" + std::to_string(i) + "]", value_.at(i)}; }
+    Field item(std::size_t i) const { return {prefix_ + "[" + std::to_string(i) + "]", value_.as_array().at(i)}; }
     std::string join(const char* key) const { return prefix_.empty() ? key : prefix_ + "." + key; }
 
+    // Any number is within ±max_coordinate, which bounds every float a sprite holds.
     float number() const {
         if (!value_.is_number()) fail("expected a number");
-        return value_.get<float>();
+        const double d = value_.as_number();
+        if (!(std::fabs(d) <= max_coordinate))
+            fail("expected a number from -" + std::to_string(int(max_coordinate)) + " to " +
+                 std::to_string(int(max_coordinate)) + ", found " + limits::shorten(to_json(value_)));
+        return float(d);
+    }
+    float number_in(float lo, float hi) const {
+        const float f = number();
+        if (f < lo || f > hi) fail("expected a number from " + trim(lo) + " to " + trim(hi) + ", found " + trim(f));
+        return f;
     }
     std::string string() const {
         if (!value_.is_string()) fail("expected a string");
-        return value_.get<std::string>();
+        return value_.as_string();
     }
     std::size_t array(std::size_t want = 0) const {
-        if (!value_.is_array() || (want && value_.size() != want))
+        if (!value_.is_array() || (want && value_.as_array().size() != want))
             fail(want ? "expected an array of " + std::to_string(want) + " numbers" : "expected an array");
-        return value_.size();
+        if (value_.as_array().size() > max_count)
+            fail("more than " + std::to_string(max_count) + " items");
+        return value_.as_array().size();
     }
     Vec2 vec2() const {
         array(2);
@@ -50,14 +68,19 @@ public:
     }
     Color color() const {
         const auto c = from_hex(string());
-        if (!c) fail("bad colour '" + string() + "' (want #RRGGBB or #RRGGBBAA)");
+        if (!c) fail("bad colour '" + limits::shorten(string()) + "' (want #RRGGBB or #RRGGBBAA)");
         return *c;
     }
     float number_or(const char* key, float fallback) const { return has(key) ? at(key).number() : fallback; }
 
 private:
+    static std::string trim(float f) {
+        std::string t = std::to_string(f);
+        while (t.find('.') != std::string::npos && (t.back() == '0' || t.back() == '.')) t.pop_back();
+        return t;
+    }
     std::string prefix_;
-    const json& value_;
+    const Value& value_;
 };
 
 std::vector<ColorStop> stops(const Field& f) {
@@ -101,7 +124,7 @@ TextAlign alignment(const Field& f) {
     if (a == "left") return TextAlign::left;
     if (a == "center") return TextAlign::center;
     if (a == "right") return TextAlign::right;
-    f.fail("unknown alignment '" + a + "' (left, center or right)");
+    f.fail("unknown alignment '" + limits::shorten(a) + "' (left, center or right)");
 }
 
 TextOp text_op(const Field& op, const SpriteDef& sprite, const std::set<std::string, std::less<>>& fonts) {
@@ -110,19 +133,25 @@ TextOp text_op(const Field& op, const SpriteDef& sprite, const std::set<std::str
     if (op.has("en")) t.english = op.at("en").string();
     if (op.has("ar")) t.arabic = op.at("ar").string();
     if (t.neutral.empty() == !t.bilingual()) op.fail("a text needs either \"text\" or both \"en\" and \"ar\"");
+    for (const char* key : {"text", "en", "ar"}) {
+        const std::string written = op.has(key) ? op.at(key).string() : "";
+        if (!written.empty() && written.find_first_not_of(" \t\n\r\f\v") == std::string::npos)
+            op.at(key).fail("a text of only spaces shows nothing");
+    }
     if (t.bilingual() && (t.english.empty() || t.arabic.empty()))
         op.fail(std::string("a bilingual text needs both \"en\" and \"ar\" (") + (t.english.empty() ? "en" : "ar") +
                 " is missing)");
     const auto font = [&](const char* key) {
         const Field f = op.at(key);
         std::string name = f.string();
-        if (!fonts.contains(name)) f.fail("unknown font '" + name + "' (fonts.json has no such font)");
+        if (!fonts.contains(name)) f.fail("unknown font '" + limits::shorten(name) + "' (fonts.json has no such font)");
         return name;
     };
     t.font = font("font");
     t.font_arabic = op.has("font_ar") ? font("font_ar") : t.font;
     t.size = op.at("size").number();
     if (t.size <= 0) op.at("size").fail("must be positive");
+    if (t.size > max_text_size) op.at("size").fail("at most " + std::to_string(int(max_text_size)) + " pixels");
     if (op.has("rect")) {
         const Field r = op.at("rect");
         r.array(4);
@@ -132,7 +161,7 @@ TextOp text_op(const Field& op, const SpriteDef& sprite, const std::set<std::str
         t.size_box = {float(sprite.width), float(sprite.height)};
     }
     if (op.has("align")) t.align = alignment(op.at("align"));
-    t.outline = op.number_or("outline", 0);
+    t.outline = op.has("outline") ? op.at("outline").number_in(0, max_outline) : 0;
     if (op.has("outline_color")) t.outline_color = op.at("outline_color").color();
     return t;
 }
@@ -142,7 +171,7 @@ DrawOp draw_op(const Field& op, const SpriteDef& sprite, const std::set<std::str
     const Field kind_field = op.at("op");
     const std::string kind = kind_field.string();
     DrawOp d;
-    d.stroke = op.number_or("stroke", 0);
+    d.stroke = op.has("stroke") ? op.at("stroke").number_in(0, float(max_coordinate)) : 0;
     if (kind == "rect") {
         const Field r = op.at("rect");
         r.array(4);
@@ -155,7 +184,8 @@ DrawOp draw_op(const Field& op, const SpriteDef& sprite, const std::set<std::str
                         op.at("from").number(), op.at("to").number()};
     } else if (kind == "ticks") {
         const Field count = op.at("count");
-        if (count.number() < 1) count.fail("must be at least 1");
+        if (count.number() < 1 || count.number() > float(max_count))
+            count.fail("must be 1 to " + std::to_string(max_count));
         d.shape = TicksOp{op.at("center").vec2(), op.at("inner").number(), op.at("outer").number(),
                           op.at("width").number(), op.at("from").number(), op.at("to").number(),
                           int(count.number())};
@@ -168,7 +198,7 @@ DrawOp draw_op(const Field& op, const SpriteDef& sprite, const std::set<std::str
     } else if (kind == "text") {
         d.shape = text_op(op, sprite, fonts);
     } else {
-        kind_field.fail("unknown op '" + kind + "' (rect, circle, arc, ticks, polygon or text)");
+        kind_field.fail("unknown op '" + limits::shorten(kind) + "' (rect, circle, arc, ticks, polygon or text)");
     }
     d.paint = paint(op, true);
     return d;
@@ -188,27 +218,24 @@ SpriteDef sprite_def(const Field& f, const std::string& file, const std::set<std
         const Field ops = f.at("ops");
         for (std::size_t i = 0, n = ops.array(); i < n; ++i) s.ops.push_back(draw_op(ops.item(i), s, fonts));
     } catch (const LoadError& e) {
-        throw LoadError{"sprite '" + s.name + "': " + e.message};
+        throw LoadError{"sprite '" + limits::shorten(s.name) + "': " + e.message};
     }
     return s;
 }
 
-json read_json(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw LoadError{"cannot be read"};
-    try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw LoadError{std::string("not valid JSON: ") + e.what()};
-    }
+Value read_json(const std::filesystem::path& file) {
+    std::string error;
+    auto doc = read_json_file(file, error);
+    if (!doc) throw LoadError{"not valid JSON: " + error};
+    return std::move(*doc);
 }
 
 void read_fonts(const std::filesystem::path& file, SpriteLibrary& library) {
-    const json doc = read_json(file);
+    const Value doc = read_json(file);
     const Field root("", doc);
     const Field fonts = root.at("fonts");
     if (!fonts.value().is_object()) fonts.fail("expected an object of fonts by name");
-    for (const auto& [name, entry] : fonts.value().items()) {
+    for (const auto& [name, entry] : fonts.value().as_object()) {
         const Field f("fonts." + name, entry);
         library.fonts.push_back({name, f.at("file").string(), f.has("package") ? f.at("package").string() : "",
                                  f.has("fallback") ? f.at("fallback").string() : ""});
@@ -224,7 +251,32 @@ void read_fonts(const std::filesystem::path& file, SpriteLibrary& library) {
         labels.fail("unknown font '" + library.label_font + "'");
 }
 
+void add_sprites(const Value& doc, const std::string& file, SpriteLibrary& library) {
+    std::set<std::string, std::less<>> fonts;
+    for (const FontEntry& f : library.fonts) fonts.insert(f.name);
+    std::set<std::string, std::less<>> names;
+    for (const SpriteDef& s : library.sprites) names.insert(s.name);
+    const Field sprites = Field("", doc).at("sprites");
+    for (std::size_t i = 0, n = sprites.array(); i < n; ++i) {
+        SpriteDef s = sprite_def(sprites.item(i), file, fonts);
+        if (!names.insert(s.name).second) throw LoadError{"sprite '" + limits::shorten(s.name) + "': defined twice"};
+        library.sprites.push_back(std::move(s));
+    }
+}
+
 }  // namespace
+
+bool add_sprite_file(const Value& document, const std::string& file, SpriteLibrary& library, std::string& error) {
+    const std::size_t before = library.sprites.size();
+    try {
+        add_sprites(document, file, library);
+    } catch (const LoadError& e) {
+        library.sprites.resize(before);
+        error = file + ": " + e.message;
+        return false;
+    }
+    return true;
+}
 
 SpriteLibrary load_sprites(const std::filesystem::path& dir, std::string& error) {
     SpriteLibrary library;
@@ -241,19 +293,10 @@ SpriteLibrary load_sprites(const std::filesystem::path& dir, std::string& error)
     std::filesystem::path current = fonts_file;
     try {
         read_fonts(fonts_file, library);
-        std::set<std::string, std::less<>> fonts;
-        for (const FontEntry& f : library.fonts) fonts.insert(f.name);
-        std::set<std::string, std::less<>> names;
         for (const auto& file : files) {
             if (file.filename() == "fonts.json") continue;
             current = file;
-            const json doc = read_json(file);
-            const Field sprites = Field("", doc).at("sprites");
-            for (std::size_t i = 0, n = sprites.array(); i < n; ++i) {
-                SpriteDef s = sprite_def(sprites.item(i), file.string(), fonts);
-                if (!names.insert(s.name).second) throw LoadError{"sprite '" + s.name + "': defined twice"};
-                library.sprites.push_back(std::move(s));
-            }
+            add_sprites(read_json(file), file.string(), library);
         }
     } catch (const LoadError& e) {
         error = current.string() + ": " + e.message;

@@ -28,6 +28,7 @@
 //
 // Errors name the file, the sprite and the field ("ops[2].color").
 
+#include "engine/core/value.h"
 #include "engine/sprites/sprite_library.h"
 
 #include <filesystem>
@@ -38,5 +39,10 @@ namespace engine {
 // The definitions of every file in `dir` (sorted by file name). Empty library, with the
 // reason, on the first error.
 [[nodiscard]] SpriteLibrary load_sprites(const std::filesystem::path& dir, std::string& error);
+
+// Adds the sprites of one parsed sprite file to `library`, whose fonts are read already.
+// False, with the reason naming `file`, leaving `library` as it was.
+[[nodiscard]] bool add_sprite_file(const Value& document, const std::string& file, SpriteLibrary& library,
+                                   std::string& error);
 
 }  // namespace engine

@@ -66,15 +66,17 @@ bool draw_text(RasterImage& image, const TextOp& t, const Paint& paint, Language
     auto shaped = shape_line(*font, size, text, error);
     if (!shaped) return false;
     InkLine line = ink(*shaped, t.outline);
+    // Nothing visible (spaces): the bounds are still empty, and their width would overflow.
+    if (line.lo_x > line.hi_x) return true;
     // Too wide for its box: shrink once to fit (the ink decides, borders included).
     const float wide = float(line.hi_x - line.lo_x);
-    if (!line.glyphs.empty() && wide > t.size_box.x && wide > 0) {
+    if (wide > t.size_box.x && wide > 0) {
         size = std::max(1, int(std::floor(float(size) * t.size_box.x / wide)));
         shaped = shape_line(*font, size, text, error);
         if (!shaped) return false;
         line = ink(*shaped, t.outline * float(size) / t.size);
     }
-    if (line.lo_x > line.hi_x) return true;  // nothing visible (spaces)
+    if (line.lo_x > line.hi_x) return true;
     const float ink_w = float(line.hi_x - line.lo_x), ink_h = float(line.hi_y - line.lo_y);
     float left = 0;
     switch (t.align) {

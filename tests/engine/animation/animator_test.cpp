@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using engine::Animator;
 using engine::GameObject;
 using ::testing::ElementsAre;
@@ -157,6 +159,18 @@ TEST_F(AnimatorTest, SpeedScalesPlayback) {
     frames(2);
     EXPECT_FLOAT_EQ(lamp->glow, 10);
     EXPECT_FALSE(animator.is_playing());
+}
+
+// A looping clip at the fastest speed a float holds covers more passes than an int counts:
+// it runs the capped number of passes and stays inside the clip.
+TEST_F(AnimatorTest, AnAbsurdSpeedStaysInsideALoopingClip) {
+    Animator& animator = make(R"({"length": 0.001, "loop": true, "tracks": [
+        {"property": "Lamp.glow", "keys": [[0, 0], [0.001, 10]]}]})");
+    animator.speed = std::numeric_limits<float>::max();
+    frames(2);
+    EXPECT_GE(animator.time(), 0.0f);
+    EXPECT_LE(animator.time(), 0.001f);
+    EXPECT_TRUE(animator.is_playing());
 }
 
 TEST_F(AnimatorTest, SpeedZeroHoldsEvenTheFirstEvent) {

@@ -103,4 +103,33 @@ TEST(AnimationClip, BadFilesNameTheFileAndTheFault) {
     }
 }
 
+// Numbers that would overflow a float, a length that a float holds as 0, times past any
+// clip: errors, never a clip that divides by zero or converts out of range.
+TEST(AnimationClip, HostileNumbersAreErrors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"length": 1e-50, "loop": true})", "\"length\": seconds from 0.001 to 3600, found number 1e-50"},
+        {R"({"length": 1e300})", "found number 1e+300"},
+        {R"({"length": -0.0})", "\"length\""},
+        {R"({"length": 1, "tracks": [{"property": "Lamp.glow", "keys": [[1e300, 0]]}]})", "key 0: a key's time"},
+        {R"({"length": 1, "tracks": [{"property": "Lamp.glow", "keys": [[0, 1e39]]}]})", "within a float's range"},
+        {R"({"length": 1, "tracks": [{"property": "position", "keys": [[0, [0, 1e39, 0]]]}]})", "item 1"},
+        {R"({"length": 1, "tracks": [{"property": "Lamp.glow", "keys": [[0, 0, 1e39, 0]]}]})", "tangents"},
+        {R"({"length": 1, "events": [{"time": 1e300, "call": "End"}]})", "event 0: time 1e+300 lies outside"},
+        {R"({"length": 1, "events": [{"time": -1e-300, "call": "End"}]})", "event 0: time"},
+    };
+    for (const auto& [json, fault] : cases) {
+        const std::string error = parse_error(json);
+        EXPECT_THAT(error, HasSubstr("anim/bad.json")) << json;
+        EXPECT_THAT(error, HasSubstr(fault)) << json;
+    }
+}
+
+TEST(AnimationClip, NumbersBeyondADoubleAreJsonErrors) {
+    for (const char* json : {R"({"length": 1e999})", R"({"length": 1, "events": [{"time": -1e999, "call": "X"}]})"}) {
+        std::string error;
+        EXPECT_FALSE(engine::parse_json(json, error)) << json;
+        EXPECT_THAT(error, HasSubstr("number overflow parsing '")) << json;
+    }
+}
+
 }  // namespace

@@ -89,6 +89,9 @@ TEST(AudioClipTable, BadTablesNameTheEntry) {
         {R"({"clips": [{"length": 1}]})", "clip 0"},
         {R"({"clips": [{"name": "A", "length": 1}, {"name": "B"}]})", "clip 1: 'B' needs \"length\""},
         {R"({"clips": [{"name": "A", "length": 1, "volume": 2}]})", "unknown key 'volume'"},
+        // A length a float holds as 0, and one past any sound.
+        {R"({"clips": [{"name": "A", "length": 1e-50}]})", "'A' needs \"length\": seconds from 0.001 to 3600, found number 1e-50"},
+        {R"({"clips": [{"name": "A", "length": 1e300}]})", "found number 1e+300"},
     };
     for (const auto& [json, fault] : cases) {
         std::string error;

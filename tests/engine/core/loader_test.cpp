@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using engine::GameObject;
 using engine::Ref;
 using ::testing::HasSubstr;
@@ -131,6 +133,51 @@ TEST_F(LoaderTest, EveryErrorNamesTheFileTheObjectAndTheField) {
         EXPECT_THAT(build(c.objects), HasSubstr(c.message)) << c.objects;
         EXPECT_TRUE(world.roots().empty()) << "a failed load must build nothing: " << c.objects;
     }
+}
+
+// Hostile placements and numbers: each is one error naming the file, the object and the
+// field, and no file outside the content folder is opened.
+TEST_F(LoaderTest, HostileScenesAndPrefabsAreErrors) {
+    dir.write("prefabs/overflow.json", R"({"objects": [{"name": "P", "position": [0, 1e999, 0]}]})");
+    dir.write("prefabs/deep.json", "{\"objects\": [{\"name\": \"P\", \"x\": " + std::string(25000, '[') +
+                                       std::string(25000, ']') + "}]}");
+    dir.write("prefabs/big.json", "{\"objects\": [{\"name\": \"" + std::string(5 * 1024 * 1024, 'x') + "\"}]}");
+    std::filesystem::create_directories(dir.path() / "prefabs/folder.json");
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "A", "components": [{"type": "Light", "intensity": 1e300}]})",
+         "scenes/s.json: A: Light.intensity: expected a number within a float's range, found number 1e+300"},
+        {R"({"name": "A", "position": [0, 3.5e38, 0]})",
+         "scenes/s.json: A: position: item 1: expected a number within a float's range"},
+        {R"({"name": "A", "components": [{"type": "Light", "intensity": 1e999}]})",
+         "scenes/s.json: line 1, column 74: number overflow parsing '1e999'"},
+        {R"({"prefab": "/dev/zero"})", "scenes/s.json: '/dev/zero': an absolute path"},
+        {R"({"prefab": "../../etc/hostname"})", "scenes/s.json: '../../etc/hostname': a content name is a path of plain names"},
+        {R"({"prefab": "prefabs/../../x.json"})", "no '..'"},
+        {R"({"prefab": "prefabs//overflow.json"})", "no '..', '.' or '//'"},
+        {R"({"prefab": "./prefabs/overflow.json"})", "no '..', '.' or '//'"},
+        {R"({"prefab": "prefabs\\overflow.json"})", "a backslash"},
+        {R"({"prefab": "prefabs/folder.json"})", "prefabs/folder.json: " },
+        {R"({"prefab": "prefabs/overflow.json"})", "prefabs/overflow.json: line 1, column 44: number overflow parsing '1e999'"},
+        {R"({"prefab": "prefabs/deep.json"})", "prefabs/deep.json: line 1, column 94: lists and objects nest deeper than the limit of 64"},
+        {R"({"prefab": "prefabs/big.json"})", "is larger than the limit of 4194304 bytes"},
+    };
+    for (const auto& [objects, message] : cases) {
+        world.destroy_scene_objects();
+        const std::string error = build(objects);
+        EXPECT_THAT(error, HasSubstr(message)) << objects;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        EXPECT_LT(error.size(), 300u) << error;
+        EXPECT_TRUE(world.roots().empty()) << objects;
+    }
+    EXPECT_THAT(build(R"({"prefab": "prefabs/folder.json"})"), HasSubstr("is not a regular file"));
+}
+
+TEST(ContentNames, StayInsideTheContentFolder) {
+    for (const char* name : {"prefabs/cars/car0.json", "scenes/1.json", "a", "x.y/z..json"})
+        EXPECT_FALSE(engine::outside_content(name)) << name;
+    for (const char* name : {"", "/etc/hostname", "..", "../x", "a/../b", "a/./b", "a//b", "a/", "a\\b"})
+        EXPECT_TRUE(engine::outside_content(name)) << name;
+    EXPECT_TRUE(engine::outside_content(std::string_view("a\0b", 3)));
 }
 
 TEST_F(LoaderTest, ARequiredReferenceLeftUnsetFailsTheLoad) {

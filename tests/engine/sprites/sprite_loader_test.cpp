@@ -2,6 +2,7 @@
 // the sprite and the field.
 
 #include "engine/sprites/sprite_loader.h"
+#include "engine/sprites/sprite_raster.h"
 #include "engine/ui/sprite_sizes.h"
 
 #include "tests/support/content_dir.h"
@@ -86,6 +87,65 @@ TEST(SpriteLoader, ABrokenDefinitionNamesTheFileTheSpriteAndTheField) {
         EXPECT_NE(error.find("sprite 's'"), std::string::npos) << c.what << ": " << error;
         EXPECT_NE(error.find(c.want), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// Numbers the painter would overflow on, texts that paint nothing, and files no parser
+// should recurse through: each an error naming the file, the sprite and the field.
+TEST(SpriteLoader, HostileDefinitionsAreErrors) {
+    const std::string op = R"({"name": "s", "size": [32, 32], "ops": [)";
+    const std::string text = R"({"op": "text", "font": "sans", "color": "#FFFFFF", )";
+    const struct {
+        const char* what;
+        std::string sprites;
+        const char* want;
+    } cases[] = {
+        {"a text of only spaces", op + text + R"("text": "   ", "size": 16}]})",
+         "sprite 's': sprites[0].ops[0].text: a text of only spaces shows nothing"},
+        {"an English text of only spaces", op + text + R"("en": " ", "ar": "ب", "size": 16}]})", "ops[0].en: a text of only spaces"},
+        {"a number past a double", R"({"name": "s", "size": [1e999, 8], "ops": []})", "number overflow parsing '1e999'"},
+        {"a size past a float", R"({"name": "s", "size": [1e300, 8], "ops": []})", "size[0]: expected a number from -100000 to 100000"},
+        {"a centre far away", op + R"({"op": "circle", "center": [1e30, 0], "radius": 2, "color": "#FFFFFF"}]})",
+         "ops[0].center[0]: expected a number from -100000 to 100000"},
+        {"a text size too big", op + text + R"("text": "A", "size": 5000}]})", "ops[0].size: at most 1024 pixels"},
+        {"an outline too wide", op + text + R"("text": "A", "size": 8, "outline": 1000}]})", "ops[0].outline: expected a number from 0 to 256"},
+        {"a negative stroke", op + R"({"op": "circle", "center": [4, 4], "radius": 2, "stroke": -1, "color": "#FFFFFF"}]})",
+         "ops[0].stroke: expected a number from 0 to 100000"},
+        {"ticks past counting", op + R"({"op": "ticks", "center": [4, 4], "inner": 1, "outer": 3, "width": 1, "from": 0, "to": 90, "count": 1e12, "color": "#FFFFFF"}]})",
+         "ops[0].count: expected a number from -100000 to 100000"},
+        {"too many ticks", op + R"({"op": "ticks", "center": [4, 4], "inner": 1, "outer": 3, "width": 1, "from": 0, "to": 90, "count": 5000, "color": "#FFFFFF"}]})",
+         "ops[0].count: must be 1 to 1000"},
+        {"lists 25,000 deep", op + R"({"op": "polygon", "points": )" + std::string(25000, '[') + std::string(25000, ']') + "}]}",
+         "nest deeper than the limit of 64"},
+    };
+    for (const auto& c : cases) {
+        test::ContentDir dir;
+        dir.write("fonts.json", fonts_json);
+        dir.write("broken.json", sprites_file(c.sprites));
+        std::string error;
+        EXPECT_TRUE(load_sprites(dir.path(), error).sprites.empty()) << c.what;
+        EXPECT_NE(error.find("broken.json: "), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.want), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// A text whose glyphs leave no ink (a space reached through a rectangle, not the loader)
+// paints nothing instead of measuring empty bounds.
+TEST(SpriteRaster, ATextWithNoInkPaintsNothing) {
+    SpriteDef sprite;
+    sprite.name = "blank";
+    sprite.width = sprite.height = 16;
+    TextOp t;
+    t.neutral = "  ";
+    t.font = t.font_arabic = "sans";
+    t.size = 12;
+    t.size_box = {4, 16};  // narrower than the advance: the shrink-to-fit path
+    sprite.ops.push_back({t, {}, 0});
+    FontLibrary fonts({{"sans", "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf", "fonts-noto-core", ""}});
+    std::string error;
+    auto bitmap = rasterize_sprite(sprite, Language::english, fonts, error);
+    ASSERT_TRUE(bitmap) << error;
+    for (std::uint8_t byte : bitmap->rgba) ASSERT_EQ(byte, 0);
 }
 
 TEST(SpriteLoader, TwoSpritesOfOneNameAndABrokenFontTableAreErrors) {
