@@ -54,6 +54,8 @@ WindowLoop::WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window,
     rt_.screenshot = [this](const std::filesystem::path& file, std::string& error) {
         capture_.capture_path(file, 1);
         frame();
+        // A script reads its pictures back: the file is complete when the command ends.
+        for (std::string& f : capture_.finish()) capture_failures_.push_back(std::move(f));
         if (capture_failures_.empty()) return true;
         error.clear();
         for (const std::string& f : capture_failures_) error += (error.empty() ? "" : "; ") + f;
