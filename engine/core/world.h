@@ -112,16 +112,19 @@ public:
     template <class T>
     T* find_first(bool include_inactive = false) const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && usable(*c, include_inactive)) return t;
+            if (auto* t = component_as<T>(c); t && usable(*c, include_inactive)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> find_all(bool include_inactive = false) const {
         std::vector<T*> found;
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && usable(*c, include_inactive)) found.push_back(t);
+            if (auto* t = component_as<T>(c); t && usable(*c, include_inactive)) found.push_back(t);
         return found;
     }
+    // Live (not being destroyed) and, unless `include_inactive`, active and enabled: what the
+    // finds above return.
+    bool usable(const Component& c, bool include_inactive) const;
     // By class description (automation, diagnostics).
     Component* find_first(const ClassInfo& info, bool include_inactive = false) const;
     const std::vector<Component*>& components() const { return components_; }
@@ -134,7 +137,6 @@ private:
     friend class GameObject;
     friend class Component;
 
-    bool usable(const Component& c, bool include_inactive) const;
     void register_tree(GameObject& object);
     void update_active(GameObject& object, bool parent_active);
     void activate_component(Component& c);

@@ -18,7 +18,7 @@ namespace vehicle {
 
 class Wheel;
 
-class Vehicle : public engine::Component {
+class Vehicle final : public engine::Component {
 public:
     static constexpr std::string_view class_name = "Vehicle";
     static void describe(engine::ClassBuilder<Vehicle>& c);

@@ -29,7 +29,7 @@ namespace vehicle {
 class DriveForce;
 class Vehicle;
 
-class Wheel : public engine::Component {
+class Wheel final : public engine::Component {
 public:
     static constexpr std::string_view class_name = "Wheel";
     static void describe(engine::ClassBuilder<Wheel>& c);
