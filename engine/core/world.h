@@ -100,6 +100,11 @@ public:
     // Runs after this frame's deferred destroys (scene switches queue themselves here).
     void at_frame_end(std::function<void()> action);
 
+    // A renderer draws this world each frame (a window; never headless). Work whose only use
+    // is how things look may be skipped while nothing draws.
+    bool drawn() const { return drawn_; }
+    void set_drawn(bool drawn) { drawn_ = drawn; }
+
     void quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
     bool has_quit() const { return has_quit_; }
@@ -175,6 +180,7 @@ private:
     std::vector<Component*> component_destroy_queue_;
     std::vector<std::function<void()>> frame_end_actions_;
     float physics_accumulator_ = 0;
+    bool drawn_ = false;
     bool quit_requested_ = false;
     bool has_quit_ = false;
 };
