@@ -67,6 +67,7 @@ protected:
 private:
     engine::Rigidbody* body_ = nullptr;
     std::vector<Wheel*> wheels_;
+    std::vector<Wheel*> running_;  // this tick's active wheels
     bool reversing_ = false;
     float burnout_ = 0;
 };
