@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace app {
 
@@ -69,6 +70,9 @@ public:
     // showing it), and saving the frame as a script's `screenshot FILE` asks.
     std::function<void()> frame;
     std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
+    // The automation's "first live component of a class", kept while it stays active: an
+    // `until` asks every frame.
+    std::unordered_map<const engine::ClassInfo*, engine::Ref<engine::Component>> live_components;
 
 private:
     Runtime() = default;

@@ -50,10 +50,13 @@ WindowLoop::WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window,
       renderer_(std::move(renderer)),
       painter_(std::move(painter)),
       capture_(runtime.world, runtime.options.data_dir) {
+    rt_.world.set_drawn(true);
     rt_.frame = [this] { frame(); };
     rt_.screenshot = [this](const std::filesystem::path& file, std::string& error) {
         capture_.capture_path(file, 1);
         frame();
+        // A script reads its pictures back: the file is complete when the command ends.
+        for (std::string& f : capture_.finish()) capture_failures_.push_back(std::move(f));
         if (capture_failures_.empty()) return true;
         error.clear();
         for (const std::string& f : capture_failures_) error += (error.empty() ? "" : "; ") + f;
@@ -64,6 +67,7 @@ WindowLoop::WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window,
 WindowLoop::~WindowLoop() {
     rt_.frame = nullptr;
     rt_.screenshot = nullptr;
+    rt_.world.set_drawn(false);
 }
 
 void WindowLoop::frame() {

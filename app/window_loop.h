@@ -1,8 +1,8 @@
 #pragma once
 // WindowLoop: the game in a window, on real time. Each frame: the person's events into the
 // world's input, the screen settings the scripts changed applied, one world step of the real
-// time that passed, the 3D scene and then the UI drawn, the screenshots asked for written
-// (each drawn again at its own size), the frame shown.
+// time that passed, the 3D scene and then the UI drawn, the screenshots asked for taken (each
+// drawn again at its own size; their files written by a worker), the frame shown.
 //
 // While open it sets the runtime's frame and screenshot hooks, so an automation script runs
 // in the window too; the screenshot of `screenshot FILE` is of the next frame drawn.
@@ -36,6 +36,10 @@ public:
     void frame();
     // Frames until the game quits (the window closed, or a script of the game quit).
     void play();
+
+    // Waits until every screenshot file asked for so far is written (they are encoded on a
+    // worker); returns the write failures since the last wait, naming each file.
+    std::vector<std::string> finish_screenshots() { return capture_.finish(); }
 
     // What the last frame cost, for benchmarks.
     struct FrameStats {

@@ -45,8 +45,14 @@ const engine::ClassInfo* find_class(Runtime& rt, const std::string& name, std::s
     return info;
 }
 
+// The first active one, else the first inactive one. An active one found before is kept
+// until its reference reads null or it stops being active; an inactive one is looked up anew,
+// since an active one takes its place as soon as there is one.
 engine::Component* live_component(Runtime& rt, const engine::ClassInfo& info, std::string& error) {
+    engine::Ref<engine::Component>& kept = rt.live_components[&info];
+    if (engine::Component* c = kept.get(); c && rt.world.usable(*c, false)) return c;
     engine::Component* c = rt.world.find_first(info);
+    kept = c;
     if (!c) c = rt.world.find_first(info, true);
     if (!c) error = "no live " + info.name;
     return c;
@@ -80,7 +86,7 @@ std::optional<engine::Value> component_value(engine::GameObject* target, const s
         return std::nullopt;
     }
     for (const auto& owned : target->components())
-        if (sub.is_instance(*owned)) return descend(sub_field->write(*owned), {path.begin() + 1, path.end()}, name, error);
+        if (&owned->info() == &sub || (!sub.sealed && sub.is_instance(*owned))) return descend(sub_field->write(*owned), {path.begin() + 1, path.end()}, name, error);
     error = target->name() + " has no " + sub.name;
     return std::nullopt;
 }

@@ -1,6 +1,9 @@
 // Level 1 in a real window on real time, driven by the perfect bot, from the start of the
 // process to the level-complete panel: frame cost (step, drawing and showing, without the
 // pacing sleep), frame rate, draw calls, time to the first shown frame and peak memory.
+// K is pressed twice during the race (the 4x screenshot): the frames that take the picture
+// and the ones after it should stay on time, so the longest frame besides the first is
+// reported, with the frame of each press.
 //
 // Run it where a person would see the game, or under Xvfb with Mesa's software renderer:
 //   xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEO_X11_FORCE_EGL=1
@@ -55,8 +58,23 @@ void WindowedLevel(benchmark::State& state) {
         double first_frame_ms = 0;
         bool finished = false;
         const auto racing = clock_type::now();
+        // Two screenshots while racing, 1 s apart, once the cars have been released.
+        std::vector<clock_type::time_point> presses;
+        std::vector<double> press_frame_ms;
+        bool released = false;
+        clock_type::time_point release;
         while (!finished && clock_type::now() - racing < std::chrono::seconds(90)) {
             bot.before_frame(*rt);
+            if (!released && game::GameManager::Update_Meter) {
+                released = true;
+                release = clock_type::now();
+            }
+            const bool press = released && presses.size() < 2 &&
+                               clock_type::now() - release > std::chrono::milliseconds(500 + 1000 * presses.size());
+            if (press) {
+                rt->world.input().keys_down.push_back("K");
+                presses.push_back(clock_type::now());
+            }
             window->frame();
             const auto& f = window->last_frame();
             if (first_frame_ms == 0) first_frame_ms = ms(clock_type::now() - app::process_start());
@@ -64,6 +82,7 @@ void WindowedLevel(benchmark::State& state) {
             step_ms.push_back(ms(f.step));
             draw_ms.push_back(ms(f.draw));
             present_ms.push_back(ms(f.present));
+            if (press) press_frame_ms.push_back(frame_ms.back());
             draw_calls.push_back(f.draw_calls);
             triangles.push_back(f.triangles);
             auto* ui = game::UIController::UC.get();
@@ -71,12 +90,19 @@ void WindowedLevel(benchmark::State& state) {
         }
         const double seconds = ms(clock_type::now() - racing) / 1000;
         if (!finished) return state.SkipWithError("the level did not reach its end panel in 90 s");
+        if (presses.size() < 2) return state.SkipWithError("the race ended before both screenshots");
+        const auto writing = clock_type::now();
+        if (!window->finish_screenshots().empty()) return state.SkipWithError("a screenshot was not written");
+        const double left_to_write_ms = ms(clock_type::now() - writing);
 
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         state.counters["frames"] = double(frame_ms.size());
         state.counters["frame_median_ms"] = percentile(frame_ms, 50);
         state.counters["frame_p99_ms"] = percentile(frame_ms, 99);
+        state.counters["frame_max_after_first_ms"] = *std::max_element(frame_ms.begin() + 1, frame_ms.end());
+        state.counters["screenshot_frame_max_ms"] = std::max(press_frame_ms[0], press_frame_ms[1]);
+        state.counters["screenshot_left_to_write_ms"] = left_to_write_ms;
         state.counters["step_median_ms"] = percentile(step_ms, 50);
         state.counters["draw_median_ms"] = percentile(draw_ms, 50);
         state.counters["present_median_ms"] = percentile(present_ms, 50);

@@ -41,7 +41,7 @@ struct ClipChoice {
     }
 };
 
-class Animator : public Component {
+class Animator final : public Component {
 public:
     static constexpr std::string_view class_name = "Animator";
     static void describe(ClassBuilder<Animator>& c);

@@ -79,6 +79,7 @@ struct ClassInfo {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
     std::function<bool(const Component&)> is_instance;
+    bool sealed = false;  // nothing derives from the class (final): its own components are all its instances
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<RoutineInfo> routines;
@@ -215,6 +216,7 @@ const ClassInfo& class_info() {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             i.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         i.is_instance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        i.sealed = std::is_final_v<T>;
         return i;
     }();
     return info;

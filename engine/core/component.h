@@ -96,6 +96,21 @@ private:
     std::uint8_t idle_ = 0;  // tick callbacks this class leaves empty
 };
 
+// `c` as a T, or null. A component's description is its own class's, so for a class nothing
+// derives from (declared final) comparing descriptions decides, sparing dynamic_cast's walk
+// of the class tree; a hot lookup's class is declared final for that.
+template <class T>
+T* component_as(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return c && &c->info() == &class_info<T>() ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+template <class T>
+const T* component_as(const Component* c) {
+    return component_as<T>(const_cast<Component*>(c));
+}
+
 }  // namespace engine
 
 // Components always come with their objects (and the templates above need them).

@@ -191,8 +191,9 @@ bool World::usable(const Component& c, bool include_inactive) const {
 
 Component* World::find_first(const ClassInfo& info, bool include_inactive) const {
     for (Component* c : components_)
-        // The exact class first: it spares the type test, which walks the class tree.
-        if ((c->info_ == &info || info.is_instance(*c)) && usable(*c, include_inactive)) return c;
+        // The exact class first: it spares the type test, which walks the class tree (and
+        // decides alone for a class nothing derives from).
+        if ((c->info_ == &info || (!info.sealed && info.is_instance(*c))) && usable(*c, include_inactive)) return c;
     return nullptr;
 }
 

@@ -100,6 +100,11 @@ public:
     // Runs after this frame's deferred destroys (scene switches queue themselves here).
     void at_frame_end(std::function<void()> action);
 
+    // A renderer draws this world each frame (a window; never headless). Work whose only use
+    // is how things look may be skipped while nothing draws.
+    bool drawn() const { return drawn_; }
+    void set_drawn(bool drawn) { drawn_ = drawn; }
+
     void quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
     bool has_quit() const { return has_quit_; }
@@ -112,16 +117,19 @@ public:
     template <class T>
     T* find_first(bool include_inactive = false) const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && usable(*c, include_inactive)) return t;
+            if (auto* t = component_as<T>(c); t && usable(*c, include_inactive)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> find_all(bool include_inactive = false) const {
         std::vector<T*> found;
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && usable(*c, include_inactive)) found.push_back(t);
+            if (auto* t = component_as<T>(c); t && usable(*c, include_inactive)) found.push_back(t);
         return found;
     }
+    // Live (not being destroyed) and, unless `include_inactive`, active and enabled: what the
+    // finds above return.
+    bool usable(const Component& c, bool include_inactive) const;
     // By class description (automation, diagnostics).
     Component* find_first(const ClassInfo& info, bool include_inactive = false) const;
     const std::vector<Component*>& components() const { return components_; }
@@ -134,7 +142,6 @@ private:
     friend class GameObject;
     friend class Component;
 
-    bool usable(const Component& c, bool include_inactive) const;
     void register_tree(GameObject& object);
     void update_active(GameObject& object, bool parent_active);
     void activate_component(Component& c);
@@ -173,6 +180,7 @@ private:
     std::vector<Component*> component_destroy_queue_;
     std::vector<std::function<void()>> frame_end_actions_;
     float physics_accumulator_ = 0;
+    bool drawn_ = false;
     bool quit_requested_ = false;
     bool has_quit_ = false;
 };

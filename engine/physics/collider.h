@@ -39,7 +39,7 @@ private:
     PhysicsWorld* physics_ = nullptr;
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
 public:
     static constexpr std::string_view class_name = "BoxCollider";
     static void describe(ClassBuilder<BoxCollider>& c);
@@ -48,7 +48,7 @@ public:
 
 // A rectangle in the object's local x–z plane, facing up (roads, ground). It is solid
 // for 1 m below its surface, so fast bodies do not pass through it.
-class PlaneCollider : public Collider {
+class PlaneCollider final : public Collider {
 public:
     static constexpr std::string_view class_name = "PlaneCollider";
     static void describe(ClassBuilder<PlaneCollider>& c);
@@ -57,7 +57,7 @@ public:
 };
 
 // Triangles in local space (three vertex indices a triangle); static colliders only.
-class MeshCollider : public Collider {
+class MeshCollider final : public Collider {
 public:
     static constexpr std::string_view class_name = "MeshCollider";
     static void describe(ClassBuilder<MeshCollider>& c);

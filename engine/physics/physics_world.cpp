@@ -173,8 +173,8 @@ ShapeParams params_of(const Collider& c) {
     p.trigger = c.is_trigger;
     p.center = c.center;
     p.scale = lossy_scale(c.game_object());
-    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) p.size = box->size;
-    if (auto* plane = dynamic_cast<const PlaneCollider*>(&c)) p.size = {plane->size.x, 0, plane->size.y};
+    if (auto* box = component_as<BoxCollider>(&c)) p.size = box->size;
+    if (auto* plane = component_as<PlaneCollider>(&c)) p.size = {plane->size.x, 0, plane->size.y};
     return p;
 }
 
@@ -189,7 +189,7 @@ Rigidbody::Body* owning_body(const Collider& c) {
 // The shape's offset from its object's origin, in the object's rotated frame.
 Vec3 shape_offset(const Collider& c, const Collider::Shape& s) {
     Vec3 offset = scale(s.center, s.scale);
-    if (dynamic_cast<const PlaneCollider*>(&c)) offset += Vec3{0, -PlaneCollider::depth / 2, 0};
+    if (component_as<PlaneCollider>(&c)) offset += Vec3{0, -PlaneCollider::depth / 2, 0};
     return offset;
 }
 

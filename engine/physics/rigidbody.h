@@ -20,7 +20,7 @@ enum class ForceMode {
     VelocityChange,  // distance / s, at once, mass ignored
 };
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
 public:
     static constexpr std::string_view class_name = "Rigidbody";
     static void describe(ClassBuilder<Rigidbody>& c);

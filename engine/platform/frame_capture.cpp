@@ -1,7 +1,6 @@
 #include "engine/platform/frame_capture.h"
 
 #include "engine/log/log.h"
-#include "engine/platform/png.h"
 
 #include <map>
 
@@ -25,7 +24,7 @@ void FrameCapture::capture_path(std::filesystem::path file, int multiplier) {
 
 std::vector<std::string> FrameCapture::write(const std::function<Pixels(int multiplier)>& frame) {
     std::vector<std::string> failures;
-    std::map<int, Pixels> pictures;  // by multiplier: each size is drawn once
+    std::map<int, std::shared_ptr<const Pixels>> pictures;  // by multiplier: each size is drawn once
     for (const Request& r : requests_) {
         std::string error;
         if (r.file.filename().empty()) {
@@ -35,12 +34,9 @@ std::vector<std::string> FrameCapture::write(const std::function<Pixels(int mult
                     " is not between 1 and 16";
         } else {
             auto it = pictures.find(r.multiplier);
-            if (it == pictures.end()) it = pictures.emplace(r.multiplier, frame(r.multiplier)).first;
-            const Pixels& picture = it->second;
-            std::error_code ec;
-            if (r.file.has_parent_path()) std::filesystem::create_directories(r.file.parent_path(), ec);
-            if (write_png(r.file, picture, error))
-                log::info("screenshot {} ({} x {})", r.file.string(), picture.width, picture.height);
+            if (it == pictures.end())
+                it = pictures.emplace(r.multiplier, std::make_shared<const Pixels>(frame(r.multiplier))).first;
+            writer_.write(r.file, it->second);
         }
         if (!error.empty()) {
             log::error("{}", error);
@@ -50,5 +46,7 @@ std::vector<std::string> FrameCapture::write(const std::function<Pixels(int mult
     requests_.clear();
     return failures;
 }
+
+std::vector<std::string> FrameCapture::finish() { return writer_.finish(); }
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #pragma once
-// FrameCapture: the window's ScreenCapture. Captures asked for during a frame are written
-// once the frame is drawn, before it is shown, each from the frame drawn again at its
-// multiplier times the screen size.
+// FrameCapture: the window's ScreenCapture. Captures asked for during a frame are taken once
+// the frame is drawn, before it is shown, each from the frame drawn again at its multiplier
+// times the screen size; their PNG files are encoded and written on a worker, so the next
+// frames stay on time. Destruction waits for every file still being written.
 
 #include "engine/core/world.h"
+#include "engine/platform/picture_writer.h"
 #include "engine/platform/pixels.h"
 #include "engine/platform/screen_capture.h"
 
@@ -27,10 +29,13 @@ public:
     void capture_path(std::filesystem::path file, int multiplier);
 
     bool pending() const { return !requests_.empty(); }
-    // Writes every pending capture; `frame(m)` draws this frame at m times the screen size
-    // and returns its pixels (once for each multiplier asked for). Returns one message for
-    // each capture that failed, naming its file; each is logged too.
+    // Takes every pending capture and queues its file; `frame(m)` draws this frame at m times
+    // the screen size and returns its pixels (once for each multiplier asked for). Returns one
+    // message for each capture refused (no file name, a multiplier out of range), naming it;
+    // each is logged too.
     std::vector<std::string> write(const std::function<Pixels(int multiplier)>& frame);
+    // Waits until every queued file is written; returns the write failures since the last call.
+    std::vector<std::string> finish();
 
 private:
     struct Request {
@@ -40,6 +45,7 @@ private:
     World& world_;
     std::filesystem::path folder_;
     std::vector<Request> requests_;
+    PictureWriter writer_;  // last: joined first, while the rest is intact
 };
 
 }  // namespace engine

@@ -17,7 +17,7 @@ namespace game {
 class New_LeaderBoard;
 class SliderMenu;
 
-class MainMenuController : public engine::Component {
+class MainMenuController final : public engine::Component {
 public:
     static constexpr std::string_view class_name = "MainMenuController";
     static void describe(engine::ClassBuilder<MainMenuController>& c);

@@ -11,7 +11,7 @@ class Vehicle;
 
 namespace game {
 
-class AI_Controller : public engine::Component {
+class AI_Controller final : public engine::Component {
 public:
     static constexpr std::string_view class_name = "AI_Controller";
     static void describe(engine::ClassBuilder<AI_Controller>& c) {

@@ -22,7 +22,7 @@ namespace game {
 
 class GasMotor;
 
-class Car_Inputs_Custom : public engine::Component {
+class Car_Inputs_Custom final : public engine::Component {
 public:
     static constexpr std::string_view class_name = "Car_Inputs_Custom";
     static void describe(engine::ClassBuilder<Car_Inputs_Custom>& c);

@@ -38,7 +38,7 @@ class Car_Inputs_Custom;
 class GasMotor;
 class Distance_Calculator;
 
-class GameManager : public engine::Component {
+class GameManager final : public engine::Component {
 public:
     static constexpr std::string_view class_name = "GameManager";
     static void describe(engine::ClassBuilder<GameManager>& c);

@@ -19,7 +19,7 @@ namespace game {
 class GameManager;
 class HDK_CameraShake;
 
-class Needle_Rotate : public engine::Component {
+class Needle_Rotate final : public engine::Component {
 public:
     static constexpr std::string_view class_name = "Needle_Rotate";
     static void describe(engine::ClassBuilder<Needle_Rotate>& c);

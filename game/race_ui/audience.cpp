@@ -20,6 +20,8 @@ void Audience::on_activate() {
 }
 
 void Audience::on_frame() {
+    // Turning is only seen: a spectator has no collider and nothing reads its rotation.
+    if (!world().drawn()) return;
     if (!GameManager::GM || !GameManager::GM->Current_Car) return;
     engine::Transform& own = transform();
     const engine::Vec3 car = GameManager::GM->Current_Car->transform().position();

@@ -1,6 +1,7 @@
 #pragma once
 // Audience: one spectator. On activation it picks one of six idle animations and a size;
-// during the race it turns about its vertical axis to follow the player's car.
+// during the race it turns about its vertical axis to follow the player's car, where a
+// renderer draws it (headless it keeps its rotation: nothing else depends on it).
 
 #include "engine/animation/animator.h"
 #include "engine/core/component.h"

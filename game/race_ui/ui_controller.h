@@ -20,7 +20,7 @@ namespace game {
 
 class GameManager;
 
-class UIController : public engine::Component {
+class UIController final : public engine::Component {
 public:
     static constexpr std::string_view class_name = "UIController";
     static void describe(engine::ClassBuilder<UIController>& c);

@@ -69,7 +69,8 @@ TEST_F(WindowRace, LevelOneShowsTheCountdownTheTachometerAndTheResultsInEnglishA
     EXPECT_GT(colours(countdown, {0, 400, 1024, 576}), 6);
 
     // K drew the frame again at 4 times the screen, not an enlarged copy: somewhere a block
-    // of 4 x 4 pixels is not all one colour.
+    // of 4 x 4 pixels is not all one colour. Its file is written on a worker.
+    EXPECT_TRUE(window->finish_screenshots().empty());
     const Pixels big = shot("data/Screenshot1.png");
     ASSERT_EQ(big.width, 4096);
     ASSERT_EQ(big.height, 2304);

@@ -64,7 +64,8 @@ void Vehicle::on_physics() {
     // The wheels: all touch down, the tires share the grip in rounds of alternating order
     // (so no wheel's turn pulls the car aside), then each finishes.
     const float dt = world().time().delta();
-    std::vector<Wheel*> running;
+    std::vector<Wheel*>& running = running_;  // kept between ticks: no allocation per tick
+    running.clear();
     for (Wheel* w : wheels_)
         if (w->is_active_and_enabled()) running.push_back(w);
     for (Wheel* w : running) w->touch_down(dt);

@@ -18,7 +18,7 @@ namespace vehicle {
 
 class Wheel;
 
-class Vehicle : public engine::Component {
+class Vehicle final : public engine::Component {
 public:
     static constexpr std::string_view class_name = "Vehicle";
     static void describe(engine::ClassBuilder<Vehicle>& c);
@@ -67,6 +67,7 @@ protected:
 private:
     engine::Rigidbody* body_ = nullptr;
     std::vector<Wheel*> wheels_;
+    std::vector<Wheel*> running_;  // this tick's active wheels
     bool reversing_ = false;
     float burnout_ = 0;
 };

@@ -130,17 +130,19 @@ void Wheel::touch_down(float dt) {
     const float v_along = engine::dot(road_velocity(), grip_.along);
     const float hold = std::clamp(-v_along * grip_.m_along, -grip_.limit_along, grip_.limit_along);
     grip_.locked = w == 0 && brake_left > 0 && std::fabs(hold) * radius <= brake_left;
+    grip_.inertia = inertia;
+    grip_.roll_divisor = radius * radius / inertia + 1 / grip_.m_along;
 }
 
 void Wheel::grip() {
     if (!grounded_) return;
-    const float inertia = 0.5f * wheel_mass * radius * radius;
+    const float inertia = grip_.inertia;
     const engine::Vec3 v = road_velocity();
     const float v_along = engine::dot(v, grip_.along);
     const float v_across = engine::dot(v, grip_.across);
     // Along: roll without slip (a locked wheel cannot turn, so the body takes it all).
     const float d_along = grip_.locked ? -v_along * grip_.m_along
-                                       : (spin_ * radius - v_along) / (radius * radius / inertia + 1 / grip_.m_along);
+                                       : (spin_ * radius - v_along) / grip_.roll_divisor;
     // Across: stop the sideways slide.
     const float d_across = -v_across * grip_.m_across;
     float j_along = std::clamp(grip_.j_along + d_along, -grip_.limit_along, grip_.limit_along);
@@ -164,7 +166,7 @@ void Wheel::grip() {
 
 void Wheel::finish(float dt) {
     if (grounded_) {
-        const float inertia = 0.5f * wheel_mass * radius * radius;
+        const float inertia = grip_.inertia;
         spin_ = grip_.locked ? 0.0f : toward_zero(spin_, grip_.brake_left / inertia);
         const engine::Vec3 v = road_velocity();
         forward_slip_ = spin_ * radius - engine::dot(v, grip_.along);

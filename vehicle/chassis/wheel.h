@@ -29,7 +29,7 @@ namespace vehicle {
 class DriveForce;
 class Vehicle;
 
-class Wheel : public engine::Component {
+class Wheel final : public engine::Component {
 public:
     static constexpr std::string_view class_name = "Wheel";
     static void describe(engine::ClassBuilder<Wheel>& c);
@@ -87,6 +87,9 @@ private:
         float brake_left = 0;                     // brake angular impulse not used on the spin
         float j_along = 0, j_across = 0;          // impulses given so far this tick
         bool locked = false;
+        // Fixed for the tick, worked out once at touch-down for every round of grip.
+        float inertia = 0;       // of the wheel about its axle
+        float roll_divisor = 0;  // of rolling without slip: r² / inertia + 1 / m_along
     };
 
     engine::Rigidbody* body_ = nullptr;

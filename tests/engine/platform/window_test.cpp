@@ -100,6 +100,7 @@ TEST_F(RealWindow, CapturesAreWrittenFromTheDrawnFrameAtTheirMultiplier) {
         return upscale(window->read_pixels(window->width(), window->height()), multiplier);
     });
     window->present();
+    EXPECT_TRUE(capture.finish().empty());
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_NE(failures[0].find("no file name"), std::string::npos) << failures[0];
     EXPECT_NE(failures[1].find("bad.png"), std::string::npos) << failures[1];

@@ -1,4 +1,5 @@
 #include "game/race_ui/audience.h"
+#include "game/race/game_manager.h"
 #include "game/race_ui/boost_anim.h"
 #include "game/cameras/camera_controller.h"
 #include "game/cameras/camera_shaker.h"
@@ -159,6 +160,32 @@ TEST(Audience, KeepsStillWithoutARaceDirector) {
     figure.add_component<game::Audience>();
     world.step(step);
     EXPECT_NEAR(figure.transform().euler_angles().y, 30, 1e-3f);
+}
+
+// Racing, a drawn figure turns to face the player's car about its vertical axis; with nothing
+// drawing (headless) it keeps its rotation.
+TEST(Audience, FacesTheCarOnlyWhereTheWorldIsDrawn) {
+    for (const bool drawn : {false, true}) {
+        engine::World world;
+        world.set_drawn(drawn);
+        engine::GameObject& car = world.create("Car");
+        car.transform().local_position = {10, 3, 0};
+        game::GameManager director;
+        director.Current_Car = &car;
+        game::GameManager::GM = &director;
+        engine::GameObject& figure = world.create("Spectator");
+        figure.transform().set_euler_angles({0, 30, 0});
+        figure.add_component<game::Audience>();
+        world.step(step);
+        game::GameManager::GM = nullptr;
+        const engine::Vec3 facing = figure.transform().forward();
+        if (drawn) {
+            EXPECT_NEAR(facing.x, 1, 1e-4f);
+            EXPECT_NEAR(facing.y, 0, 1e-4f);
+        } else {
+            EXPECT_NEAR(figure.transform().euler_angles().y, 30, 1e-3f);
+        }
+    }
 }
 
 class CarGlowTest : public ::testing::Test {
