@@ -7,7 +7,7 @@
 
 #include "app/runtime.h"
 #include "app/window_loop.h"
-#include "bench/app/frame_stats.h"
+#include "bench/app/bench_game.h"
 #include "game/frontend/car_selection.h"
 #include "game/frontend/main_menu_controller.h"
 #include "game/frontend/slider_menu.h"
@@ -26,22 +26,13 @@ namespace {
 using bench::clock_type;
 using bench::ms;
 using bench::percentile;
-
-std::unique_ptr<app::Runtime> start(const std::filesystem::path& data_dir, bool headless, std::string& error) {
-    std::filesystem::remove_all(data_dir);
-    app::RuntimeOptions options;
-    options.content_dir = DRAGRACE_CONTENT_DIR;
-    options.data_dir = data_dir;
-    options.seed = 1;
-    options.headless = headless;
-    return app::Runtime::start(options, error);
-}
+using bench::start_game;
 
 // Loading "Menu" again and again in one process, as a return from a race does.
 void MenuLoad(benchmark::State& state) {
     const auto data_dir = std::filesystem::temp_directory_path() / "dragrace-menu-load-bench";
     std::string error;
-    auto rt = start(data_dir, true, error);
+    auto rt = start_game(data_dir, true, error);
     if (!rt) return state.SkipWithError(error.c_str());
     for (auto _ : state) {
         if (!rt->scenes->load_now("Menu", error)) return state.SkipWithError(error.c_str());
@@ -85,7 +76,7 @@ void WindowedMenu(benchmark::State& state) {
     const auto data_dir = std::filesystem::temp_directory_path() / "dragrace-menu-window-bench";
     for (auto _ : state) {
         std::string error;
-        auto rt = start(data_dir, false, error);
+        auto rt = start_game(data_dir, false, error);
         if (!rt) return state.SkipWithError(error.c_str());
         rt->world.screen().width = 1024;
         rt->world.screen().height = 576;

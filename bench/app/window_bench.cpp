@@ -12,7 +12,7 @@
 #include "app/automation/bot.h"
 #include "app/runtime.h"
 #include "app/window_loop.h"
-#include "bench/app/frame_stats.h"
+#include "bench/app/bench_game.h"
 #include "game/race/game_manager.h"
 #include "game/race_ui/ui_controller.h"
 
@@ -34,14 +34,8 @@ using bench::percentile;
 void WindowedLevel(benchmark::State& state) {
     const auto data_dir = std::filesystem::temp_directory_path() / "dragrace-window-bench";
     for (auto _ : state) {
-        std::filesystem::remove_all(data_dir);
-        app::RuntimeOptions options;
-        options.content_dir = DRAGRACE_CONTENT_DIR;
-        options.data_dir = data_dir;
-        options.seed = 1;
-        options.headless = false;
         std::string error;
-        auto rt = app::Runtime::start(options, error);
+        auto rt = bench::start_game(data_dir, false, error);
         if (!rt) return state.SkipWithError(error.c_str());
         rt->world.screen().width = 1024;
         rt->world.screen().height = 576;
