@@ -19,6 +19,7 @@
 //
 // Errors name the file, the object path and the field.
 
+#include "engine/content/content_name.h"
 #include "engine/core/class_info.h"
 #include "engine/core/game_object.h"
 #include "engine/core/value.h"
@@ -34,10 +35,6 @@
 namespace engine {
 
 class World;
-
-// Why a content file name would leave the content folder: an absolute path, a '..', '.'
-// or empty part, a backslash or NUL; nothing when it is a plain relative path.
-std::optional<std::string> outside_content(std::string_view name);
 
 struct SceneBuild {
     std::vector<std::unique_ptr<GameObject>> objects;
