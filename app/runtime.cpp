@@ -8,6 +8,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/openal_device.h"
 #include "engine/camera/camera.h"
+#include "engine/content/folder_source.h"
 #include "engine/particles/particle_system.h"
 #include "engine/platform/browser_pages.h"
 #include "engine/physics/physics_classes.h"
@@ -81,6 +82,8 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
 
     add_all_classes(rt->registry);
     rt->world.set_registry(&rt->registry);
+    rt->content.mount_back(std::make_shared<engine::FolderSource>(options.content_dir));
+    rt->world.set_service<engine::ContentMounts>(&rt->content);
     rt->loader = std::make_unique<engine::SceneLoader>(rt->world, rt->registry, options.content_dir);
     // Before the saved progress is touched: a bad settings file stops the start.
     if (!rt->read_deployment(error)) return nullptr;

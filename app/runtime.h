@@ -3,6 +3,7 @@
 // the same way for a window and for a headless run.
 
 #include "app/deployment_settings.h"
+#include "engine/content/content_mounts.h"
 #include "engine/animation/clip_library.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/external_pages.h"
@@ -55,6 +56,9 @@ public:
     std::unique_ptr<engine::PhysicsSystem> physics;
     std::unique_ptr<engine::UiInput> ui;  // pointer routing; must join before any renderer
     engine::ClassRegistry registry;
+    // What content is read from: an accepted bundle in front, the shipped folder behind it.
+    // A world service.
+    engine::ContentMounts content;
     std::unique_ptr<engine::PrefStore> prefs;
     std::unique_ptr<engine::SceneLoader> loader;
     std::unique_ptr<engine::ClipLibrary> clips;
