@@ -1,5 +1,8 @@
-# Runs one scenario: dragrace --headless --script SCRIPT --data-dir DATA (fresh).
-file(REMOVE_RECURSE ${DATA})
+# Runs one scenario: dragrace --headless --script SCRIPT --data-dir DATA (fresh, unless KEEP_DATA:
+# then it is the data of an earlier run, as after a restart).
+if(NOT KEEP_DATA)
+  file(REMOVE_RECURSE ${DATA})
+endif()
 execute_process(COMMAND ${EXE} --headless --script ${SCRIPT} --data-dir ${DATA} --seed 1
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
