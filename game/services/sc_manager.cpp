@@ -10,6 +10,7 @@
 #include "game/fx/null_safe.h"
 #include "game/progress/pref_keys.h"
 #include "game/services/prompt_language.h"
+#include "sdk/tween/panel_tween.h"
 
 namespace game {
 
@@ -62,7 +63,10 @@ void SC_Manager::RateUsPanelEvent() {
     open();
 }
 
+// Asked again while it shows, the popup stays open (a second toggle would close it unanswered).
 void SC_Manager::open() {
+    const auto* tween = RPU_Panel ? RPU_Panel->get_component<sdk::PanelTween>() : nullptr;
+    if (showing(RPU_Root) && tween && tween->is_open()) return;
     show_in_menu_language(myUI_images);
     set_active(RPU_Root, true);
     menu::toggle_tween(RPU_Panel, *this, "RPU_Panel");

@@ -60,6 +60,7 @@ TEST_F(Prompts, OneOfEachAcrossMenuLoadsAndTheyKeepWorking) {
 // The menu opening again (here: reloaded with the short start) asks the popup each time.
 struct CounterCase {
     int levels_unlocked;
+    int counter_before;  // "PlayedLevelsCount"; -1: never stored
     std::vector<int> counter_after_each;
     std::vector<bool> opened_by_each;
 };
@@ -71,7 +72,8 @@ TEST_P(RateUsCounter, EachMenuOpening) {
     start();
     open_menu();
     run("set pref.int.LevelsUnlocked " + std::to_string(c.levels_unlocked));
-    ASSERT_EQ(runtime->prefs->get_int("PlayedLevelsCount", -1), -1);
+    if (c.counter_before >= 0) run("set pref.int.PlayedLevelsCount " + std::to_string(c.counter_before));
+    ASSERT_EQ(runtime->prefs->get_int("PlayedLevelsCount", -1), c.counter_before);
     for (std::size_t call = 0; call < c.counter_after_each.size(); ++call) {
         SCOPED_TRACE("call " + std::to_string(call + 1));
         run("load Menu\nframes 2\nuntil active @MainMenuController.MMPanel timeout 3");
@@ -89,10 +91,25 @@ TEST_P(RateUsCounter, EachMenuOpening) {
     EXPECT_TRUE(SC_Manager::ShowRateUs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Prompts, RateUsCounter,
-                         testing::Values(CounterCase{3, {1, 2, 3, 0, 1}, {false, false, false, true, false}},
-                                         CounterCase{2, {-1, -1, -1, -1}, {true, true, true, true}},
-                                         CounterCase{1, {1, 2, 3, 0}, {false, false, false, true}}));
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, RateUsCounter,
+    testing::Values(CounterCase{3, 0, {1, 2, 3, 0, 1}, {false, false, false, true, false}},
+                    CounterCase{3, -1, {1, 2, 3, 0}, {false, false, false, true}},
+                    // Right after the first win: every opening asks, the counter stays.
+                    CounterCase{2, 0, {0, 0, 0, 0}, {true, true, true, true}},
+                    CounterCase{2, 2, {2, 2}, {true, true}},
+                    CounterCase{1, 3, {0, 1}, {true, false}},
+                    // A counter beyond its range (a damaged store) resets and asks.
+                    CounterCase{10, 7, {0, 1}, {true, false}}));
+
+// Asked again while it shows (two openings, no answer between), it stays open.
+TEST_F(Prompts, RateUsAskedWhileOpenStaysOpen) {
+    start();
+    open_menu();
+    run("set pref.int.LevelsUnlocked 2\nload Menu\nframes 2\nuntil active RateUs/Root/Panel timeout 3\nwait 0.5\n"
+        "load Menu\nframes 2\nuntil active @MainMenuController.MMPanel timeout 3\nwait 1\n"
+        "expect active RateUs/Root/Panel\nexpect @SC_Manager.RPU_Panel.PanelTween.openness == 1");
+}
 
 TEST_F(Prompts, RateButtonOpensTheMenusRatePageAndStopsAsking) {
     start();
