@@ -3,6 +3,8 @@
 
 #include "tests/app/headless_game.h"
 
+#include "game/race/car_inputs_custom.h"
+#include "vehicle/drivetrain/gearbox.h"
 #include "game/services/exit_prompt.h"
 #include "game/services/sc_manager.h"
 
@@ -133,6 +135,11 @@ TEST_F(Prompts, ExitPromptOverARace) {
         "expect @exit.exitcall == true");
     EXPECT_EQ(count("ad SHOW_INTERTITIAL AppExit"), 1);
     EXPECT_EQ(count("tracked LevelDesignEvents/ButtonClick/ExitGame"), 1);
+    // The race's keys stay under the prompt: no pause, no shift while it holds the game.
+    const auto gear = [&] { return runtime->world.find_first<game::Car_Inputs_Custom>()->_GT->gear(); };
+    const int before = gear();
+    run("key P\nkey Right\nframes 3\nexpect inactive Canvas/Pause");
+    EXPECT_EQ(gear(), before);
     run("click handler:exit.exitclose\nexpect time.scale == 1\nexpect @exit.closepanel == true\n"
         "set time.scale 0.5\nclick handler:exit.exitclose\nexpect time.scale == 0.5\nset time.scale 1\n"
         "wait 0.5\nexpect inactive ExitPrompt/Panel\nexpect @exit.exitcall == false");
