@@ -33,6 +33,7 @@ protected:
         std::filesystem::create_directories(shots / "data");
         app::RuntimeOptions options;
         options.content_dir = DRAGRACE_CONTENT_DIR;
+        options.bundle = DRAGRACE_GAMEPLAY_BUNDLE;  // the level scenes, as once the bundle is accepted
         options.data_dir = shots / "data";
         options.seed = 1;
         options.headless = false;
