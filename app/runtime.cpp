@@ -114,14 +114,9 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     rt->content.on_change([rt = rt.get()] {
         std::string why;
         if (!rt->read_sound_tables(why)) engine::log::error("sounds: {}", why);
-        rt->sprite_sizes.fill_on_first_use([rt](engine::SpriteSizes&, std::string& e) {
-            return rt->sprite_library(e) != nullptr;
-        });
+        rt->fill_sprite_sizes_on_first_use();
     });
-    // Headless runs read the sprite files only if a script asks for a picture's size.
-    rt->sprite_sizes.fill_on_first_use([rt = rt.get()](engine::SpriteSizes&, std::string& why) {
-        return rt->sprite_library(why) != nullptr;
-    });
+    rt->fill_sprite_sizes_on_first_use();
     rt->world.set_service<engine::SpriteSizes>(&rt->sprite_sizes);
     rt->analytics = std::make_unique<sdk::Analytics>(rt->world, options.data_dir);
     if (options.headless) {
@@ -161,6 +156,11 @@ bool Runtime::read_deployment(std::string& error) {
 Runtime::~Runtime() {
     // Objects may still point at the store and the scene manager: let them go first.
     world.destroy_scene_objects();
+}
+
+// Headless runs read the sprite files only if a script asks for a picture's size.
+void Runtime::fill_sprite_sizes_on_first_use() {
+    sprite_sizes.fill_on_first_use([this](engine::SpriteSizes&, std::string& why) { return sprite_library(why) != nullptr; });
 }
 
 bool Runtime::read_sound_tables(std::string& error) {

@@ -90,6 +90,7 @@ private:
     Runtime() = default;
     bool read_deployment(std::string& error);
     bool read_sound_tables(std::string& error);
+    void fill_sprite_sizes_on_first_use();
     std::optional<engine::SpriteLibrary> sprites_;
     std::uint64_t sprites_generation_ = 0;
 };
