@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::uint64_t> seed;
     int fps = 60;
     std::string scene;
+    std::string bundle;
     app::PageOverrides pages;
 };
 
@@ -36,6 +37,7 @@ int run(const Options& options) {
     ro.seed = options.seed;
     ro.headless = options.headless;
     ro.pages = options.pages;
+    ro.bundle = options.bundle;
 
     // The whole script is checked before the game starts.
     std::optional<app::Script> script;
@@ -106,6 +108,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1000));
     cli.add_option("--scene", options.scene,
                    "scene to start in (default: the menu \"Menu\"; with a script, the first of the scene list)");
+    cli.add_option("--bundle", options.bundle,
+                   "a gameplay bundle file mounted in front of the shipped content, so that the level scenes open "
+                   "without a server (the build writes build/<preset>/server/gameplay)");
     cli.add_option("--rate-url", options.pages.rate, "the store page of this game (default: from settings.json)");
     cli.add_option("--developer-url", options.pages.developer,
                    "the store page of the developer's games (default: from settings.json)");

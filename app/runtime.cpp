@@ -8,6 +8,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/openal_device.h"
 #include "engine/camera/camera.h"
+#include "engine/content/bundle_source.h"
 #include "engine/content/folder_source.h"
 #include "engine/particles/particle_system.h"
 #include "engine/platform/browser_pages.h"
@@ -26,8 +27,7 @@
 namespace app {
 
 namespace {
-constexpr const char* sound_table = "sounds/clips.json";  // names and lengths of the sound clips
-constexpr const char* sprite_folder = "sprites";           // the UI's pictures, drawn at start in a window
+constexpr const char* sound_folder = "sounds";  // tables of the sound clips' names and lengths
 const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 }  // namespace
 
@@ -84,9 +84,15 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     rt->world.set_registry(&rt->registry);
     rt->content.mount_back(std::make_shared<engine::FolderSource>(options.content_dir));
     rt->world.set_service<engine::ContentMounts>(&rt->content);
-    rt->loader = std::make_unique<engine::SceneLoader>(rt->world, rt->registry, options.content_dir);
-    // Before the saved progress is touched: a bad settings file stops the start.
+    rt->loader = std::make_unique<engine::SceneLoader>(rt->world, rt->registry, rt->content);
+    // Before the saved progress is touched: a bad settings file stops the start. The settings
+    // are the app's own: read before any bundle is mounted.
     if (!rt->read_deployment(error)) return nullptr;
+    if (!options.bundle.empty()) {
+        auto bundle = engine::open_bundle_file(options.bundle, error);
+        if (!bundle) return nullptr;
+        rt->content.mount_front(std::move(bundle));
+    }
     rt->physics = std::make_unique<engine::PhysicsSystem>(rt->world);
     rt->ui = std::make_unique<engine::UiInput>(rt->world);
 
@@ -103,17 +109,14 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
         rt->audio = std::make_unique<engine::SilentAudioDevice>(rt->world);
     else
         rt->audio = std::make_unique<engine::OpenAlDevice>(rt->world);
-    if (std::filesystem::exists(options.content_dir / sound_table)) {
-        auto table = rt->loader->read_file(sound_table, error);
-        if (!table || !rt->audio->load_clips(*table, sound_table, error)) {
-            error = "content " + options.content_dir.string() + ": " + error;
-            return nullptr;
-        }
-    }
-    // Headless runs read the sprite files only if a script asks for a picture's size.
-    rt->sprite_sizes.fill_on_first_use([rt = rt.get()](engine::SpriteSizes&, std::string& why) {
-        return rt->sprite_library(why) != nullptr;
+    if (!rt->read_sound_tables(error)) return nullptr;
+    // A bundle mounted later (the bootstrap's) brings its own sounds and sprites.
+    rt->content.on_change([rt = rt.get()] {
+        std::string why;
+        if (!rt->read_sound_tables(why)) engine::log::error("sounds: {}", why);
+        rt->fill_sprite_sizes_on_first_use();
     });
+    rt->fill_sprite_sizes_on_first_use();
     rt->world.set_service<engine::SpriteSizes>(&rt->sprite_sizes);
     rt->analytics = std::make_unique<sdk::Analytics>(rt->world, options.data_dir);
     if (options.headless) {
@@ -155,16 +158,29 @@ Runtime::~Runtime() {
     world.destroy_scene_objects();
 }
 
+// Headless runs read the sprite files only if a script asks for a picture's size.
+void Runtime::fill_sprite_sizes_on_first_use() {
+    sprite_sizes.fill_on_first_use([this](engine::SpriteSizes&, std::string& why) { return sprite_library(why) != nullptr; });
+}
+
+bool Runtime::read_sound_tables(std::string& error) {
+    for (const std::string& file : content.list(sound_folder)) {
+        if (!file.ends_with(".json")) continue;
+        auto table = loader->read_file(file, error);
+        if (!table || !audio->load_clips(*table, file, error)) return false;
+    }
+    return true;
+}
+
 const engine::SpriteLibrary* Runtime::sprite_library(std::string& error) {
-    if (sprites_) return &*sprites_;
-    const auto dir = options.content_dir / sprite_folder;
+    const std::uint64_t generation = content.generation();
+    if (sprites_ && sprites_generation_ == generation) return &*sprites_;
+    // A failure is reported once per change of the mounts; the sprites read before stay.
+    sprites_generation_ = generation;
     engine::SpriteLibrary library;
-    if (std::filesystem::exists(dir)) {
-        library = engine::load_sprites(dir, error);
-        if (!error.empty() || !engine::fill_sprite_sizes(library, sprite_sizes, error)) {
-            error = "content " + options.content_dir.string() + ": " + error;
-            return nullptr;
-        }
+    if (content.contains("sprites/fonts.json")) {
+        library = engine::load_sprites(content, error);
+        if (!error.empty() || !engine::fill_sprite_sizes(library, sprite_sizes, error)) return nullptr;
     }
     return &sprites_.emplace(std::move(library));
 }

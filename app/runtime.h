@@ -19,6 +19,7 @@
 #include "game/deployment.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ namespace app {
 
 struct RuntimeOptions {
     std::filesystem::path content_dir;  // the content folder the build installs
+    // A bundle file mounted in front of the content folder (--bundle): the level scenes
+    // without a server. Empty: none.
+    std::filesystem::path bundle;
     std::filesystem::path data_dir;     // saved progress and logs
     std::optional<std::uint64_t> seed;
     bool headless = true;
@@ -47,9 +51,12 @@ public:
 
     // Loads NAME, or the first scene of the list when empty.
     bool load_first_scene(const std::string& name, std::string& error);
-    // The sprite definitions (read once, on first use; a window paints them). Null, with the
-    // reason naming the file, when they cannot be read.
+    // The sprite definitions of every mount (read on first use, and again after a mount or
+    // unmount; a window paints them). Null, with the reason naming the file, when they cannot
+    // be read.
     const engine::SpriteLibrary* sprite_library(std::string& error);
+    // The generation of `content` that sprite_library() was read from.
+    std::uint64_t sprites_generation() const { return sprites_generation_; }
 
     engine::World world;
     // Systems and services joined to `world`; declared after it, so they go before it.
@@ -57,7 +64,8 @@ public:
     std::unique_ptr<engine::UiInput> ui;  // pointer routing; must join before any renderer
     engine::ClassRegistry registry;
     // What content is read from: an accepted bundle in front, the shipped folder behind it.
-    // A world service.
+    // A world service. Mounting or unmounting reads the sound tables again; sprites follow
+    // on their next use.
     engine::ContentMounts content;
     std::unique_ptr<engine::PrefStore> prefs;
     std::unique_ptr<engine::SceneLoader> loader;
@@ -81,7 +89,10 @@ public:
 private:
     Runtime() = default;
     bool read_deployment(std::string& error);
+    bool read_sound_tables(std::string& error);
+    void fill_sprite_sizes_on_first_use();
     std::optional<engine::SpriteLibrary> sprites_;
+    std::uint64_t sprites_generation_ = 0;
 };
 
 // Every class that scene files, bindings and scripts may name: engine, sdk, vehicle and game.

@@ -24,6 +24,13 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
         error = "the 3D renderer cannot run: " + error;
         return nullptr;
     }
+    auto painter = paint(runtime, error);
+    if (!painter) return nullptr;
+    return std::unique_ptr<WindowLoop>(
+        new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painter)));
+}
+
+std::unique_ptr<engine::UiPainter> WindowLoop::paint(Runtime& runtime, std::string& error) {
     const auto painting = clock::now();
     const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
     if (!sprites) return nullptr;
@@ -39,8 +46,7 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
     });
     engine::log::info("window: {} sprites painted in {} ms", sprites->sprites.size(),
                       std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - painting).count());
-    return std::unique_ptr<WindowLoop>(
-        new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painter)));
+    return painter;
 }
 
 WindowLoop::WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window,
@@ -80,6 +86,14 @@ void WindowLoop::frame() {
     window_->apply(screen);
 
     world.step(clock_.tick());
+    if (rt_.sprites_generation() != rt_.content.generation()) {
+        // A bundle came or went: its sprites are painted before the frame that may show them.
+        std::string error;
+        if (auto painter = paint(rt_, error))
+            painter_ = std::move(painter);
+        else
+            engine::log::error("sprites: {}; the old pictures stay", error);
+    }
     const auto stepped = clock::now();
     window_->clear(letterbox);
     const DrawCounts counts = draw(window_->width(), window_->height());

@@ -52,6 +52,8 @@ public:
 private:
     WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window, std::unique_ptr<engine::Renderer> renderer,
                std::unique_ptr<engine::UiPainter> painter);
+    // The sprites of every mount, painted into a new atlas.
+    static std::unique_ptr<engine::UiPainter> paint(Runtime& runtime, std::string& error);
     struct DrawCounts {
         int draw_calls = 0;
         int triangles = 0;

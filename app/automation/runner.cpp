@@ -194,10 +194,7 @@ bool Runner::execute(const Command& c, std::string& error) {
             bot_.set_policy(rt_, *Bot::parse(c.argument));  // the parser checked the name
             return true;
         case Kind::Load:
-            if (rt_.scenes->build_index(c.argument) < 0) {
-                error = "scene '" + c.argument + "' is not in the scene list";
-                return false;
-            }
+            if (!rt_.scenes->loadable(c.argument, error)) return false;
             rt_.scenes->load(c.argument);
             return true;
         case Kind::Set:

@@ -29,6 +29,7 @@ inline std::unique_ptr<app::Runtime> start_game(const std::filesystem::path& dat
     std::filesystem::remove_all(data_dir);
     app::RuntimeOptions options;
     options.content_dir = DRAGRACE_CONTENT_DIR;
+    options.bundle = DRAGRACE_GAMEPLAY_BUNDLE;  // the level scenes
     options.data_dir = data_dir;
     options.seed = 1;
     options.headless = headless;

@@ -6,6 +6,7 @@
 // (paths and "#ids"); and prefab placements with overrides.
 
 #include "engine/core/world.h"
+#include "engine/content/folder_source.h"
 #include "engine/scene/scene_loader.h"
 
 #include <benchmark/benchmark.h>
@@ -171,6 +172,7 @@ public:
         root_ = pattern;
         std::filesystem::create_directories(root_ / "prefabs");
         std::ofstream(root_ / "prefabs" / "Lamp.json") << engine::to_json(lamp_prefab(), 2);
+        mounts_.mount_back(std::make_shared<engine::FolderSource>(root_));
     }
     ~Content() {
         std::error_code ignored;
@@ -179,10 +181,11 @@ public:
     Content(const Content&) = delete;
     Content& operator=(const Content&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
+    const engine::ContentMounts& mounts() const { return mounts_; }
 
 private:
     std::filesystem::path root_;
+    engine::ContentMounts mounts_;
 };
 
 struct Fixture {
@@ -232,7 +235,7 @@ void SceneBuild(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    engine::SceneLoader loader(f.world, f.registry, f.content.root());
+    engine::SceneLoader loader(f.world, f.registry, f.content.mounts());
     if (!f.check(state, loader.build(*doc, "scenes/bench.json", error), error)) return;
     for (auto _ : state) {
         auto built = loader.build(*doc, "scenes/bench.json", error);
@@ -249,7 +252,7 @@ void SceneParseAndBuild(benchmark::State& state) {
     Fixture f;
     std::string error;
     for (auto _ : state) {
-        engine::SceneLoader loader(f.world, f.registry, f.content.root());
+        engine::SceneLoader loader(f.world, f.registry, f.content.mounts());
         auto doc = engine::parse_json(f.text, error);
         auto built = doc ? loader.build(*doc, "scenes/bench.json", error) : std::nullopt;
         state.PauseTiming();
@@ -269,7 +272,7 @@ void SceneBuildAndAdopt(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    engine::SceneLoader loader(f.world, f.registry, f.content.root());
+    engine::SceneLoader loader(f.world, f.registry, f.content.mounts());
     for (auto _ : state) {
         auto built = loader.build(*doc, "scenes/bench.json", error);
         if (!built) {

@@ -28,6 +28,7 @@ LevelRun run_level(const std::filesystem::path& data_dir) {
     std::filesystem::remove_all(data_dir);
     app::RuntimeOptions options;
     options.content_dir = DRAGRACE_CONTENT_DIR;
+    options.bundle = DRAGRACE_GAMEPLAY_BUNDLE;  // the level scenes
     options.data_dir = data_dir;
     options.seed = 1;
     std::string error;

@@ -41,6 +41,7 @@ public:
         std::filesystem::remove_all(s->data_dir);
         app::RuntimeOptions options;
         options.content_dir = DRAGRACE_CONTENT_DIR;
+        options.bundle = DRAGRACE_GAMEPLAY_BUNDLE;  // the level scenes
         options.data_dir = s->data_dir;
         options.seed = 1;
         s->rt = app::Runtime::start(options, error);

@@ -3,6 +3,7 @@
 
 #include "bench/ui/ui_scene.h"
 #include "engine/sprites/sprite_atlas.h"
+#include "tests/support/game_content.h"
 #include "engine/ui_draw/ui_draw_list.h"
 
 #include <GLES3/gl3.h>
@@ -12,7 +13,7 @@ namespace {
 
 void AtlasBuild(benchmark::State& state) {
     std::string error;
-    const auto library = engine::load_sprites(std::string(DRAGRACE_CONTENT_DIR) + "/sprites", error);
+    const auto library = engine::load_sprites(test::game_content(), error);
     if (library.sprites.empty()) {
         state.SkipWithError(error.c_str());
         return;
@@ -35,7 +36,7 @@ BENCHMARK(AtlasBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 void SpriteLoad(benchmark::State& state) {
     std::string error;
     for (auto _ : state) {
-        auto library = engine::load_sprites(std::string(DRAGRACE_CONTENT_DIR) + "/sprites", error);
+        auto library = engine::load_sprites(test::game_content(), error);
         benchmark::DoNotOptimize(library);
     }
 }

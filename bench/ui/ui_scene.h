@@ -30,11 +30,12 @@ inline std::unique_ptr<UiScene> open_ui_scene(const std::string& scene, int fram
     std::filesystem::remove_all(data_dir);
     app::RuntimeOptions options;
     options.content_dir = DRAGRACE_CONTENT_DIR;
+    options.bundle = DRAGRACE_GAMEPLAY_BUNDLE;  // the level scenes
     options.data_dir = data_dir;
     options.seed = 1;
     s->runtime = app::Runtime::start(options, error);
     if (!s->runtime) return nullptr;
-    s->sprites = engine::load_sprites(options.content_dir / "sprites", error);
+    s->sprites = engine::load_sprites(s->runtime->content, error);
     if (s->sprites.sprites.empty()) return nullptr;
     auto* sizes = new engine::SpriteSizes;  // lives as long as the process, like the lead's
     if (!engine::fill_sprite_sizes(s->sprites, *sizes, error)) return nullptr;

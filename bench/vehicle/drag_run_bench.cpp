@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_manager.h"
+#include "tests/support/game_content.h"
 #include "game/race/car_inputs_custom.h"
 #include "game/race/game_manager.h"
 #include "game/race/gas_motor.h"
@@ -77,7 +78,7 @@ public:
 private:
     engine::World world_;
     engine::PhysicsSystem physics_{world_};
-    engine::SceneLoader loader_{world_, game_registry(), DRAGRACE_CONTENT_DIR};
+    engine::SceneLoader loader_{world_, game_registry(), test::app_content()};  // DragStrip is the app's
     engine::SilentAudioDevice audio_{world_};
     std::unique_ptr<engine::SceneManager> scenes_;
     engine::GameObject* opponent_ = nullptr;

@@ -12,12 +12,17 @@ ClipLibrary::~ClipLibrary() {
 }
 
 std::shared_ptr<const AnimationClip> ClipLibrary::get(std::string_view file, std::string& error) {
-    if (auto it = clips_.find(file); it != clips_.end()) return it->second;
+    if (auto it = added_.find(file); it != added_.end()) return it->second;
     const SceneLoader* loader = world_.service<SceneLoader>();
     if (!loader) {
         error = std::string(file) + ": no scene loader to read clip files through";
         return nullptr;
     }
+    if (const auto now = loader->content().generation(); now != generation_) {
+        clips_.clear();
+        generation_ = now;
+    }
+    if (auto it = clips_.find(file); it != clips_.end()) return it->second;
     auto document = loader->read_file(file, error);
     if (!document) return nullptr;
     auto clip = parse_clip(*document, file, error);
@@ -28,7 +33,7 @@ std::shared_ptr<const AnimationClip> ClipLibrary::get(std::string_view file, std
 }
 
 void ClipLibrary::add(std::string file, AnimationClip clip) {
-    clips_[std::move(file)] = std::make_shared<const AnimationClip>(std::move(clip));
+    added_[std::move(file)] = std::make_shared<const AnimationClip>(std::move(clip));
 }
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #pragma once
 // ClipLibrary: the world's parsed animation clips, each file read once through the scene
-// loader's content folder. Registers itself as the world's ClipLibrary service.
+// loader's content mounts (read again after a bundle is mounted or unmounted). Registers
+// itself as the world's ClipLibrary service.
 
 #include "engine/animation/animation_clip.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,7 +30,9 @@ public:
 
 private:
     World& world_;
-    std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> clips_;
+    std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> clips_;  // read from content
+    std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> added_;  // made in code
+    std::uint64_t generation_ = 0;  // of the mounts clips_ was read from
 };
 
 }  // namespace engine

@@ -6,8 +6,10 @@
 #include "engine/bundle/bundle_archive.h"
 #include "engine/content/content_source.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace engine {
 
@@ -28,5 +30,10 @@ private:
     std::string label_;
     mutable std::mutex reading_;  // one archive reads on one thread at a time
 };
+
+// A bundle file on disk (a tree the build wrote, a copy handed to a test), read whole into
+// memory within bundle::max_bundle_bytes and opened. Null, with one line naming the file and
+// what is wrong, when it cannot be read or is not a sound bundle.
+std::shared_ptr<BundleSource> open_bundle_file(const std::filesystem::path& file, std::string& error);
 
 }  // namespace engine

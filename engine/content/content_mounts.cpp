@@ -9,21 +9,38 @@
 namespace engine {
 
 void ContentMounts::mount_front(std::shared_ptr<const ContentSource> source) {
-    std::lock_guard lock(changing_);
-    sources_.insert(sources_.begin(), std::move(source));
+    {
+        std::lock_guard lock(changing_);
+        sources_.insert(sources_.begin(), std::move(source));
+    }
+    changed();
 }
 
 void ContentMounts::mount_back(std::shared_ptr<const ContentSource> source) {
-    std::lock_guard lock(changing_);
-    sources_.push_back(std::move(source));
+    {
+        std::lock_guard lock(changing_);
+        sources_.push_back(std::move(source));
+    }
+    changed();
 }
 
 bool ContentMounts::unmount(const ContentSource* source) {
-    std::lock_guard lock(changing_);
-    const auto it = std::find_if(sources_.begin(), sources_.end(), [&](const auto& s) { return s.get() == source; });
-    if (it == sources_.end()) return false;
-    sources_.erase(it);
+    {
+        std::lock_guard lock(changing_);
+        const auto it =
+            std::find_if(sources_.begin(), sources_.end(), [&](const auto& s) { return s.get() == source; });
+        if (it == sources_.end()) return false;
+        sources_.erase(it);
+    }
+    changed();
     return true;
+}
+
+void ContentMounts::on_change(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+
+void ContentMounts::changed() {
+    ++generation_;
+    for (const auto& listener : listeners_) listener();
 }
 
 std::vector<std::shared_ptr<const ContentSource>> ContentMounts::sources() const {

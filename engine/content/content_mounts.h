@@ -13,6 +13,9 @@
 #include "engine/content/content_source.h"
 #include "engine/core/value.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +32,12 @@ public:
     // False when `source` is not mounted.
     bool unmount(const ContentSource* source);
     std::vector<std::shared_ptr<const ContentSource>> sources() const;
+    // Counts the mounts and unmounts: a cache of parsed content (prefabs, clips) starts again
+    // when it changes.
+    std::uint64_t generation() const { return generation_.load(); }
+    // Called on the mounting thread after each mount or unmount, by whoever owns the mounts
+    // and the tables read from them (the sound table). Lives as long as the mounts.
+    void on_change(std::function<void()> listener);
 
     bool contains(std::string_view file) const;
     // The first source's copy. A name outside the content, or in no source, is an error
@@ -40,7 +49,11 @@ public:
     std::vector<std::string> list(std::string_view folder) const;
 
 private:
+    void changed();
+
     mutable std::mutex changing_;
+    std::atomic<std::uint64_t> generation_{0};
+    std::vector<std::function<void()>> listeners_;
     std::vector<std::shared_ptr<const ContentSource>> sources_;  // front first
 };
 

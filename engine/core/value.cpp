@@ -257,33 +257,6 @@ std::optional<Value> parse_json(std::string_view text, std::string& error) {
     return value;
 }
 
-std::optional<Value> read_json_file(const std::filesystem::path& path, std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error = "cannot open " + path.string();
-        return std::nullopt;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = path.string() + " is not a regular file";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path.string();
-        return std::nullopt;
-    }
-    // Read one byte past the limit: the size may change between the check and the read.
-    std::string text(limits::max_content_file_bytes + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(std::size_t(in.gcount()));
-    if (text.size() > limits::max_content_file_bytes) {
-        error = path.string() + " is larger than the limit of " + std::to_string(limits::max_content_file_bytes) + " bytes";
-        return std::nullopt;
-    }
-    return parse_json(text, error);
-}
-
 namespace limits {
 
 std::string shorten(std::string_view text, std::size_t max_chars) {

@@ -65,7 +65,5 @@ std::string to_json(const Value& v, int indent = -1);
 // Texts past the limits of engine/core/input_limits.h (size, nesting, string length) and
 // numbers beyond a double (1e999) are errors.
 std::optional<Value> parse_json(std::string_view text, std::string& error);
-// Reads and parses a regular file of at most limits::max_content_file_bytes.
-std::optional<Value> read_json_file(const std::filesystem::path& path, std::string& error);
 
 }  // namespace engine

@@ -274,8 +274,8 @@ struct SceneLoader::Job {
     }
 };
 
-SceneLoader::SceneLoader(World& world, const ClassRegistry& registry, std::filesystem::path content_root)
-    : world_(world), registry_(registry), content_root_(std::move(content_root)) {
+SceneLoader::SceneLoader(World& world, const ClassRegistry& registry, const ContentMounts& content)
+    : world_(world), registry_(registry), content_(content), prefabs_generation_(content.generation()) {
     world_.set_service(this);
 }
 
@@ -284,14 +284,7 @@ SceneLoader::~SceneLoader() {
 }
 
 std::optional<Value> SceneLoader::read_file(std::string_view file, std::string& error) const {
-    if (auto why = outside_content(file)) {
-        error = "'" + limits::shorten(file) + "': " + *why;
-        return std::nullopt;
-    }
-    std::string why;
-    auto doc = read_json_file(content_root_ / std::filesystem::path(file), why);
-    if (!doc) error = limits::shorten(file) + ": " + why;
-    return doc;
+    return content_.read_json(file, error);
 }
 
 namespace {
@@ -316,6 +309,11 @@ bool check_document(const Value& doc, std::string_view file, bool one_root, std:
 }  // namespace
 
 const Value* SceneLoader::prefab(std::string_view file, std::string& error) {
+    // A bundle mounted or unmounted may bring other copies of the same prefab names.
+    if (const auto now = content_.generation(); now != prefabs_generation_) {
+        prefabs_.clear();
+        prefabs_generation_ = now;
+    }
     if (auto it = prefabs_.find(file); it != prefabs_.end()) return &it->second;
     auto doc = read_file(file, error);
     if (!doc || !check_document(*doc, file, true, error)) return nullptr;

@@ -19,12 +19,13 @@
 //
 // Errors name the file, the object path and the field.
 
+#include "engine/content/content_mounts.h"
 #include "engine/content/content_name.h"
 #include "engine/core/class_info.h"
 #include "engine/core/game_object.h"
 #include "engine/core/value.h"
 
-#include <filesystem>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,15 +44,16 @@ struct SceneBuild {
 
 class SceneLoader {
 public:
-    // `content_root` is the folder that file names are relative to.
-    // Registers itself as the world's SceneLoader service (prefab spawning reaches it there).
-    SceneLoader(World& world, const ClassRegistry& registry, std::filesystem::path content_root);
+    // Files are read through `content` (which outlives the loader): the first mount that holds
+    // a file serves it. Registers itself as the world's SceneLoader service (prefab spawning
+    // reaches it there).
+    SceneLoader(World& world, const ClassRegistry& registry, const ContentMounts& content);
     ~SceneLoader();
     SceneLoader(const SceneLoader&) = delete;
     SceneLoader& operator=(const SceneLoader&) = delete;
 
-    // Reads and parses a file of the content folder; `file` must stay inside it
-    // (see outside_content) and be a regular file within the limits of input_limits.h.
+    // Reads and parses a content file; `file` must stay inside the content (see
+    // outside_content) and be within the limits of input_limits.h. Safe on any thread.
     std::optional<Value> read_file(std::string_view file, std::string& error) const;
     // Builds a parsed scene document; `file` names it in messages.
     std::optional<SceneBuild> build(const Value& document, std::string_view file, std::string& error);
@@ -60,7 +62,7 @@ public:
     // Creates a prefab's tree in the running world, under `parent` (or as a root).
     GameObject* instantiate(std::string_view prefab_file, GameObject* parent, std::string& error);
 
-    const std::filesystem::path& content_root() const { return content_root_; }
+    const ContentMounts& content() const { return content_; }
     World& world() const { return world_; }
 
 private:
@@ -69,8 +71,9 @@ private:
 
     World& world_;
     const ClassRegistry& registry_;
-    std::filesystem::path content_root_;
-    std::map<std::string, Value, std::less<>> prefabs_;  // parsed once per process
+    const ContentMounts& content_;
+    std::map<std::string, Value, std::less<>> prefabs_;  // parsed once while the mounts stay the same
+    std::uint64_t prefabs_generation_ = 0;
 };
 
 }  // namespace engine

@@ -9,6 +9,14 @@ namespace engine {
 
 namespace {
 std::string scene_file(std::string_view name) { return "scenes/" + std::string(name) + ".json"; }
+
+// A listed scene whose file no mount holds (a level before its bundle is accepted) names both:
+// "scene '3': scenes/3.json: in no content mount (content folder ...)".
+std::optional<Value> read_scene(const SceneLoader& loader, std::string_view name, std::string& error) {
+    auto doc = loader.read_file(scene_file(name), error);
+    if (!doc) error = "scene '" + std::string(name) + "': " + error;
+    return doc;
+}
 }  // namespace
 
 struct SceneManager::AsyncLoad {
@@ -63,9 +71,17 @@ bool SceneManager::check_listed(std::string_view name, std::string& error) const
     return false;
 }
 
+bool SceneManager::loadable(std::string_view name, std::string& error) const {
+    if (!check_listed(name, error)) return false;
+    const std::string file = scene_file(name);
+    if (loader_.content().contains(file)) return true;
+    error = "scene '" + std::string(name) + "': " + loader_.content().read(file).error;
+    return false;
+}
+
 bool SceneManager::load_now(std::string_view name, std::string& error) {
     if (!check_listed(name, error)) return false;
-    auto doc = loader_.read_file(scene_file(name), error);
+    auto doc = read_scene(loader_, name, error);
     return doc && switch_to(name, *doc, error);
 }
 
@@ -123,9 +139,7 @@ std::shared_ptr<const SceneLoadProgress> SceneManager::load_async(std::string_vi
         if (async_->document.valid()) async_->document.wait();
     }
     AsyncLoad* raw = load.get();
-    load->document = std::async(std::launch::async, [this, raw, file = scene_file(name)] {
-        return loader_.read_file(file, raw->read_error);
-    });
+    load->document = std::async(std::launch::async, [this, raw] { return read_scene(loader_, raw->name, raw->read_error); });
     const bool polling = async_ != nullptr;
     async_ = std::move(load);
     if (!polling) world_.at_frame_end([this] { poll_async(); });

@@ -5,7 +5,9 @@
 // build leaves the running one in place and logs why.
 //
 // The scene list is the content file "scenes.json": { "scenes": ["Boot", "Menu", ...] };
-// scene NAME is the file "scenes/NAME.json".
+// scene NAME is the file "scenes/NAME.json", read through the loader's content mounts, so a
+// listed scene that no mount holds (a level before its bundle is mounted) fails to load,
+// naming the scene and the mounts searched.
 
 #include "engine/scene/scene_loader.h"
 
@@ -39,6 +41,9 @@ public:
     int build_index(std::string_view name) const;
     const std::vector<std::string>& scene_list() const { return scenes_; }
 
+    // Whether NAME is listed and some content mount holds its file; false, with the reason a
+    // load would give, when not.
+    bool loadable(std::string_view name, std::string& error) const;
     // Switches now (start-up and tests). False, with the reason, when the scene cannot be built.
     bool load_now(std::string_view name, std::string& error);
     // Switches at the end of the current frame. A later request in the same frame wins.

@@ -223,15 +223,14 @@ SpriteDef sprite_def(const Field& f, const std::string& file, const std::set<std
     return s;
 }
 
-Value read_json(const std::filesystem::path& file) {
+Value read_json(const ContentMounts& content, const std::string& file) {
     std::string error;
-    auto doc = read_json_file(file, error);
-    if (!doc) throw LoadError{"not valid JSON: " + error};
+    auto doc = content.read_json(file, error);
+    if (!doc) throw LoadError{error};
     return std::move(*doc);
 }
 
-void read_fonts(const std::filesystem::path& file, SpriteLibrary& library) {
-    const Value doc = read_json(file);
+void read_fonts(const Value& doc, SpriteLibrary& library) {
     const Field root("", doc);
     const Field fonts = root.at("fonts");
     if (!fonts.value().is_object()) fonts.fail("expected an object of fonts by name");
@@ -278,28 +277,24 @@ bool add_sprite_file(const Value& document, const std::string& file, SpriteLibra
     return true;
 }
 
-SpriteLibrary load_sprites(const std::filesystem::path& dir, std::string& error) {
+SpriteLibrary load_sprites(const ContentMounts& content, std::string& error) {
+    constexpr std::string_view fonts_file = "sprites/fonts.json";
     SpriteLibrary library;
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    if (ec) {
-        error = dir.string() + ": cannot list the sprite folder (" + ec.message() + ")";
-        return {};
-    }
-    std::sort(files.begin(), files.end());
-    const std::filesystem::path fonts_file = dir / "fonts.json";
-    std::filesystem::path current = fonts_file;
+    // The fonts first: sprites name them. A read error already names its file.
+    std::string current;
     try {
-        read_fonts(fonts_file, library);
-        for (const auto& file : files) {
-            if (file.filename() == "fonts.json") continue;
+        const Value fonts = read_json(content, std::string(fonts_file));
+        current = fonts_file;
+        read_fonts(fonts, library);
+        for (const std::string& file : content.list("sprites")) {
+            if (file == fonts_file || !file.ends_with(".json")) continue;
+            current.clear();
+            const Value doc = read_json(content, file);
             current = file;
-            add_sprites(read_json(file), file.string(), library);
+            add_sprites(doc, file, library);
         }
     } catch (const LoadError& e) {
-        error = current.string() + ": " + e.message;
+        error = current.empty() ? e.message : current + ": " + e.message;
         return {};
     }
     return library;

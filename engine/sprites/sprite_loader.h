@@ -1,7 +1,9 @@
 #pragma once
-// Loading sprite definitions from a folder of JSON files (content/sprites/).
+// Loading sprite definitions from the content's sprites/ folder: every *.json file that any
+// content mount lists there (a bundle's level sprites beside the app's own), each read from the
+// first mount that holds it.
 //
-// fonts.json names the fonts:
+// sprites/fonts.json names the fonts (the files are the system's, not content):
 //   { "fonts": { "sans": { "file": "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
 //                          "package": "fonts-noto-core", "fallback": "arabic" }, ... },
 //     "labels": "sans" }                       // the font of live Text labels
@@ -28,17 +30,17 @@
 //
 // Errors name the file, the sprite and the field ("ops[2].color").
 
+#include "engine/content/content_mounts.h"
 #include "engine/core/value.h"
 #include "engine/sprites/sprite_library.h"
 
-#include <filesystem>
 #include <string>
 
 namespace engine {
 
-// The definitions of every file in `dir` (sorted by file name). Empty library, with the
-// reason, on the first error.
-[[nodiscard]] SpriteLibrary load_sprites(const std::filesystem::path& dir, std::string& error);
+// The definitions of every file of sprites/ (sorted by file name). Empty library, with the
+// reason naming the file, on the first error.
+[[nodiscard]] SpriteLibrary load_sprites(const ContentMounts& content, std::string& error);
 
 // Adds the sprites of one parsed sprite file to `library`, whose fonts are read already.
 // False, with the reason naming `file`, leaving `library` as it was.

@@ -2,6 +2,7 @@
 // real prefabs, so their overrides are fuzzed too), then write every field back.
 
 #include "app/runtime.h"
+#include "engine/content/folder_source.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_loader.h"
 #include "fuzz/fuzz_one.h"
@@ -10,9 +11,21 @@
 #include <string>
 #include <string_view>
 
+namespace {
+// The level prefabs in front of the app's, as with the gameplay bundle accepted.
+const engine::ContentMounts& game_content() {
+    static engine::ContentMounts mounts;
+    if (mounts.sources().empty()) {
+        mounts.mount_back(std::make_shared<engine::FolderSource>(DRAGRACE_GAMEPLAY_DIR));
+        mounts.mount_back(std::make_shared<engine::FolderSource>(DRAGRACE_CONTENT_DIR));
+    }
+    return mounts;
+}
+}  // namespace
+
 int fuzz_one(const std::uint8_t* data, std::size_t size) {
     static engine::World world;
-    static engine::SceneLoader loader(world, app::all_classes(), DRAGRACE_CONTENT_DIR);
+    static engine::SceneLoader loader(world, app::all_classes(), game_content());
     std::string error;
     auto document = engine::parse_json(std::string_view(reinterpret_cast<const char*>(data), size), error);
     if (!document) return fuzz::rejected(error);

@@ -2,6 +2,7 @@
 // languages on the CPU (no GL). Sprites bigger than a small pixel budget are checked but
 // not painted: painting is correct at any size, just slow, and slow inputs stall fuzzing.
 
+#include "engine/content/folder_source.h"
 #include "engine/core/value.h"
 #include "engine/sprites/sprite_loader.h"
 #include "engine/sprites/sprite_raster.h"
@@ -19,7 +20,9 @@ constexpr std::size_t max_painted_ops = 32;
 const engine::SpriteLibrary& content_fonts() {
     static const engine::SpriteLibrary fonts = [] {
         std::string error;
-        engine::SpriteLibrary library = engine::load_sprites(DRAGRACE_CONTENT_DIR "/sprites", error);
+        engine::ContentMounts content;
+        content.mount_back(std::make_shared<engine::FolderSource>(DRAGRACE_CONTENT_DIR));
+        engine::SpriteLibrary library = engine::load_sprites(content, error);
         library.sprites.clear();
         return library;
     }();

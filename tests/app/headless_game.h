@@ -47,6 +47,7 @@ protected:
     void start(bool ads = true) {
         app::RuntimeOptions options;
         options.content_dir = DRAGRACE_CONTENT_DIR;
+        options.bundle = DRAGRACE_GAMEPLAY_BUNDLE;  // the levels, as once the boot scene accepted them
         options.data_dir = data.path() / "data";
         options.seed = 1;
         options.headless = true;

@@ -61,7 +61,7 @@ TEST_F(PagesService, ABadSettingsFileStopsTheStartBeforeTheSavedProgress) {
 TEST_F(PagesService, AMissingOrBrokenSettingsFileIsNamed) {
     std::string error;
     EXPECT_FALSE(start(data.path(), true, error));
-    EXPECT_THAT(error, HasSubstr("settings.json: cannot open"));
+    EXPECT_THAT(error, HasSubstr("settings.json: in no content mount"));
     data.write("settings.json", "{\"pages\": {\"store\": ");
     EXPECT_FALSE(start(data.path(), true, error));
     EXPECT_THAT(error, HasSubstr(data.path().string() + ": settings.json: "));

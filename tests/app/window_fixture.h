@@ -7,6 +7,7 @@
 #include "app/automation/script.h"
 #include "app/runtime.h"
 #include "app/window_loop.h"
+#include "engine/content/bundle_source.h"
 #include "engine/platform/png.h"
 
 #include "tests/support/gl_window.h"
@@ -44,6 +45,11 @@ protected:
         window = app::WindowLoop::open(*runtime, true, error);
         if (!window) GTEST_SKIP() << "no GLES 3.0 window: " << error;
         pin_gl_libraries();
+        // The level scenes arrive as the bootstrap brings them, after the window painted the
+        // app's sprites: the next frame paints the bundle's (the race's HUD) as well.
+        auto bundle = engine::open_bundle_file(DRAGRACE_GAMEPLAY_BUNDLE, error);
+        ASSERT_TRUE(bundle) << error;
+        runtime->content.mount_front(std::move(bundle));
         ASSERT_TRUE(runtime->load_first_scene(scene, error)) << error;
     }
 

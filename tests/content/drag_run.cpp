@@ -1,5 +1,6 @@
 #include "app/runtime.h"
 #include "tests/content/drag_run.h"
+#include "tests/support/game_content.h"
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -163,7 +164,7 @@ void load_sounds(engine::SceneLoader& loader, engine::AudioDevice& audio) {
     if (!table || !audio.load_clips(*table, "sounds/clips.json", error)) ADD_FAILURE() << error;
 }
 
-Track::Track() : loader_(world_, game_registry(), DRAGRACE_CONTENT_DIR) {
+Track::Track() : loader_(world_, game_registry(), test::game_content()) {
     world_.set_registry(&game_registry());
     load_sounds(loader_, audio_);
     engine::GameObject& road = world_.create("Road");
@@ -205,7 +206,7 @@ StripResult run_drag_strip() {
     engine::World world;
     world.set_registry(&game_registry());
     engine::PhysicsSystem physics(world);
-    engine::SceneLoader loader(world, game_registry(), DRAGRACE_CONTENT_DIR);
+    engine::SceneLoader loader(world, game_registry(), test::game_content());
     engine::SilentAudioDevice audio(world);
     load_sounds(loader, audio);
     auto list = engine::SceneManager::read_scene_list(loader, out.error);

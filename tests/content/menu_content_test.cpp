@@ -17,6 +17,7 @@
 #include "game/services/exit_prompt.h"
 #include "game/services/sc_manager.h"
 #include "tests/content/drag_run.h"
+#include "tests/support/game_content.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ protected:
     }
 
     engine::World world_;
-    engine::SceneLoader loader_{world_, content_test::game_registry(), DRAGRACE_CONTENT_DIR};
+    engine::SceneLoader loader_{world_, content_test::game_registry(), test::app_content()};
     engine::SceneBuild build_;
 };
 
@@ -205,7 +206,7 @@ TEST_F(MenuScene, RivalsDriveTheirLevelsOpponentCars) {
 // the Arabic one named "<sprite>.ar".
 TEST_F(MenuScene, EveryPictureWithWordsHasItsArabicPair) {
     std::string error;
-    const engine::SpriteLibrary sprites = engine::load_sprites(DRAGRACE_CONTENT_DIR "/sprites", error);
+    const engine::SpriteLibrary sprites = engine::load_sprites(test::app_content(), error);
     ASSERT_FALSE(sprites.sprites.empty()) << error;
     std::set<std::string> pictures;
     for (const auto& p : sprites.pictures()) pictures.insert(p.name);

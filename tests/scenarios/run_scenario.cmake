@@ -1,9 +1,14 @@
-# Runs one scenario: dragrace --headless --script SCRIPT --data-dir DATA (fresh, unless KEEP_DATA:
-# then it is the data of an earlier run, as after a restart).
+# Runs one scenario: dragrace --headless --script SCRIPT --data-dir DATA [--bundle BUNDLE]; DATA is
+# fresh unless KEEP_DATA: then it is the data of an earlier run, as after a restart.
 if(NOT KEEP_DATA)
   file(REMOVE_RECURSE ${DATA})
 endif()
-execute_process(COMMAND ${EXE} --headless --script ${SCRIPT} --data-dir ${DATA} --seed 1
+set(bundle_option)
+if(BUNDLE)
+  set(bundle_option --bundle ${BUNDLE})
+endif()
+string(REPLACE "|" ";" extra "${EXTRA}")
+execute_process(COMMAND ${EXE} --headless --script ${SCRIPT} --data-dir ${DATA} --seed 1 ${bundle_option} ${extra}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT DEFINED EXPECT_FAILURE OR EXPECT_FAILURE STREQUAL "")
@@ -18,6 +23,9 @@ endif()
 string(FIND "${err}" "${EXPECT_FAILURE}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "expected the message:\n${EXPECT_FAILURE}")
+endif()
+if(ONE_LINE AND NOT err MATCHES "^[^\n]*\n$")
+  message(FATAL_ERROR "expected one line on standard error")
 endif()
 if(NO_START AND err MATCHES "scene '.*' loaded")
   message(FATAL_ERROR "the game ran before the script error was reported")

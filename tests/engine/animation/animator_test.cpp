@@ -70,7 +70,7 @@ protected:
     test::ContentDir dir;
     engine::World world;
     engine::ClassRegistry registry;
-    engine::SceneLoader loader{world, registry, dir.path()};
+    engine::SceneLoader loader{world, registry, dir.mounts()};
     engine::ClipLibrary library{world};
     Lamp* lamp = nullptr;
 };
@@ -305,6 +305,31 @@ TEST_F(AnimatorTest, SceneFileConfiguresClipsAndChoices) {
     animator.set_integer("i", 3);
     frames(1);
     EXPECT_FLOAT_EQ(fan->get_component<Lamp>()->glow, 5);
+}
+
+// Clips come from every mount, the front copy first; a clip read before a bundle arrived is
+// read again from it, and one made in code stays.
+TEST_F(AnimatorTest, ClipsComeFromEveryMountAndTheFrontCopyReplacesOneReadBefore) {
+    dir.write("clips/shipped.json", R"({"length": 1, "tracks": []})");
+    dir.write("clips/both.json", R"({"length": 1, "tracks": []})");
+    library.add("clips/made.json", engine::AnimationClip{});
+    std::string error;
+    ASSERT_TRUE(library.get("clips/both.json", error)) << error;
+    EXPECT_FLOAT_EQ(library.get("clips/both.json", error)->length, 1);
+
+    test::ContentDir bundle;
+    bundle.write("clips/level.json", R"({"length": 3, "tracks": []})");
+    bundle.write("clips/both.json", R"({"length": 2, "tracks": []})");
+    dir.mounts().mount_front(std::make_shared<engine::FolderSource>(bundle.path()));
+    for (const auto& [file, length] : {std::pair{"clips/shipped.json", 1.0f}, {"clips/level.json", 3.0f},
+                                       {"clips/both.json", 2.0f}}) {
+        const auto clip = library.get(file, error);
+        ASSERT_TRUE(clip) << file << ": " << error;
+        EXPECT_FLOAT_EQ(clip->length, length) << file;
+    }
+    EXPECT_TRUE(library.get("clips/made.json", error));
+    EXPECT_FALSE(library.get("clips/gone.json", error));
+    EXPECT_THAT(error, ::testing::HasSubstr("clips/gone.json: in no content mount"));
 }
 
 }  // namespace

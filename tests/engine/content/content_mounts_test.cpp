@@ -1,12 +1,14 @@
 #include "engine/content/bundle_source.h"
 #include "engine/content/content_mounts.h"
 #include "engine/content/folder_source.h"
+#include "tests/engine/bundle/raw_zip.h"
 #include "tests/support/content_dir.h"
 #include "tools/bundle_builder/bundle_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -91,6 +93,54 @@ TEST(FolderSource, ReadsOnlyRegularFilesInsideItsFolder) {
     EXPECT_NE(dir.error.find("not a regular file"), std::string::npos) << dir.error;
     EXPECT_FALSE(source.read("scenes/../scenes/a.json").found);
     EXPECT_EQ(source.list("scenes"), std::vector<std::string>{"scenes/a.json"});
+}
+
+TEST_F(Mounts, EveryMountAndUnmountIsAChangeTheOwnerHears) {
+    int heard = 0;
+    mounts.on_change([&] { ++heard; });
+    const auto before = mounts.generation();
+    mounts.mount_front(bundle);
+    EXPECT_TRUE(mounts.unmount(bundle.get()));
+    EXPECT_FALSE(mounts.unmount(bundle.get()));  // nothing changed
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(mounts.generation(), before + 2);
+}
+
+// A bundle file handed to the game (--bundle) is read within the limits and checked like a
+// download; anything else is one line naming the file.
+TEST(BundleFile, AGoodFileMountsAndAHostileOneIsOneLineNamingIt) {
+    test::ContentDir dir;
+    auto written = tools::write_bundle({{"scenes/1.json", bytes_of(R"({"objects": []})")}});
+    ASSERT_TRUE(written.ok) << written.error;
+    const auto good = dir.path() / "gameplay";
+    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(written.bytes.data()),
+                                                std::streamsize(written.bytes.size()));
+    std::string error;
+    const auto source = engine::open_bundle_file(good, error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_TRUE(source->contains("scenes/1.json"));
+    EXPECT_EQ(source->label(), "bundle " + good.string());
+
+    // A zip whose only entry climbs out of the content.
+    const auto zip = test::make_zip({test::stored("../evil.json", test::bytes_of("{}"))});
+    dir.write("dotdot", std::string(zip.begin(), zip.end()));
+    dir.write("garbage", "this is not a zip archive");
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"garbage", ": "},
+        {"dotdot", "'..'"},
+        {"missing", ": no such file"},
+        {"scenes", ": not a regular file"},
+    };
+    for (const auto& c : cases) {
+        error.clear();
+        EXPECT_FALSE(engine::open_bundle_file(dir.path() / c.file, error)) << c.file;
+        EXPECT_EQ(error.rfind("bundle " + (dir.path() / c.file).string(), 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.file << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ protected:
     test::ContentDir dir;
     engine::World world;
     engine::ClassRegistry registry;
-    engine::SceneLoader loader{world, registry, dir.path()};
+    engine::SceneLoader loader{world, registry, dir.mounts()};
     std::vector<GameObject*> roots;
 };
 
@@ -126,7 +126,7 @@ TEST_F(LoaderTest, EveryErrorNamesTheFileTheObjectAndTheField) {
         {R"({"name": "A", "components": [{"type": "Light", "names": ["a", 2]}]})",
          "scenes/s.json: A: Light.names: item 1: expected a string, found integer 2"},
         {R"({"name": "A", "position": [1, 2]})", "scenes/s.json: A: position: expected a list of 3 numbers"},
-        {R"({"prefab": "prefabs/missing.json"})", "prefabs/missing.json: cannot open"},
+        {R"({"prefab": "prefabs/missing.json"})", "prefabs/missing.json: in no content mount (content folder "},
     };
     for (const auto& c : cases) {
         world.destroy_scene_objects();
@@ -159,7 +159,7 @@ TEST_F(LoaderTest, HostileScenesAndPrefabsAreErrors) {
         {R"({"prefab": "prefabs/folder.json"})", "prefabs/folder.json: " },
         {R"({"prefab": "prefabs/overflow.json"})", "prefabs/overflow.json: line 1, column 44: number overflow parsing '1e999'"},
         {R"({"prefab": "prefabs/deep.json"})", "prefabs/deep.json: line 1, column 94: lists and objects nest deeper than the limit of 64"},
-        {R"({"prefab": "prefabs/big.json"})", "is larger than the limit of 4194304 bytes"},
+        {R"({"prefab": "prefabs/big.json"})", "prefabs/big.json: larger than the limit of 4194304 bytes"},
     };
     for (const auto& [objects, message] : cases) {
         world.destroy_scene_objects();
@@ -169,7 +169,7 @@ TEST_F(LoaderTest, HostileScenesAndPrefabsAreErrors) {
         EXPECT_LT(error.size(), 300u) << error;
         EXPECT_TRUE(world.roots().empty()) << objects;
     }
-    EXPECT_THAT(build(R"({"prefab": "prefabs/folder.json"})"), HasSubstr("is not a regular file"));
+    EXPECT_THAT(build(R"({"prefab": "prefabs/folder.json"})"), HasSubstr("prefabs/folder.json: not a regular file"));
 }
 
 TEST(ContentNames, StayInsideTheContentFolder) {

@@ -41,7 +41,7 @@ protected:
     test::ContentDir dir;
     engine::World world;
     engine::ClassRegistry registry;
-    engine::SceneLoader loader{world, registry, dir.path()};
+    engine::SceneLoader loader{world, registry, dir.mounts()};
     engine::SceneManager scenes{world, loader, {"A", "B", "Broken"}};
 };
 
@@ -114,6 +114,47 @@ TEST_F(SceneTest, BackgroundLoadSwitchesAtTheEndOfTheNextFrame) {
     EXPECT_TRUE(progress->done);
     EXPECT_EQ(progress->error, "");
     EXPECT_EQ(scenes.active_name(), "B");
+}
+
+// A level is listed from the start but opens only once a mount holds it (as the accepted
+// bundle does); its prefabs then come from the front copy, even a prefab read before.
+TEST(SceneMounts, AListedSceneInNoMountIsAnErrorNamingItUntilAMountInFrontHoldsIt) {
+    test::ContentDir app, bundle;
+    app.write("scenes/Menu.json", R"({"objects": [{"name": "Menu"}]})");
+    app.write("prefabs/p.json", R"({"objects": [{"name": "Shipped"}]})");
+    bundle.write("scenes/3.json", R"({"objects": [{"prefab": "prefabs/p.json"}]})");
+    bundle.write("prefabs/p.json", R"({"objects": [{"name": "FromBundle"}]})");
+    engine::World world;
+    engine::ClassRegistry registry;
+    engine::SceneLoader loader{world, registry, app.mounts()};
+    engine::SceneManager scenes{world, loader, {"Menu", "3"}};
+    const std::string missing =
+        "scene '3': scenes/3.json: in no content mount (content folder " + app.path().string() + ")";
+
+    std::string error;
+    EXPECT_FALSE(scenes.loadable("3", error));
+    EXPECT_EQ(error, missing);
+    error.clear();
+    EXPECT_FALSE(scenes.load_now("3", error));
+    EXPECT_EQ(error, missing);
+    ASSERT_TRUE(scenes.load_now("Menu", error)) << error;
+    auto progress = scenes.load_async("3");
+    for (int i = 0; i < 3; ++i) world.step(1.0f / 60);
+    EXPECT_TRUE(progress->done);
+    EXPECT_EQ(progress->error, missing);
+    EXPECT_EQ(scenes.active_name(), "Menu");
+    ASSERT_NE(loader.instantiate("prefabs/p.json", nullptr, error), nullptr) << error;
+    EXPECT_NE(world.find("Shipped"), nullptr);
+
+    const auto source = std::make_shared<engine::FolderSource>(bundle.path());
+    app.mounts().mount_front(source);
+    EXPECT_TRUE(scenes.loadable("3", error)) << error;
+    ASSERT_TRUE(scenes.load_now("3", error)) << error;
+    EXPECT_NE(world.find("FromBundle"), nullptr);
+    EXPECT_EQ(world.find("Shipped"), nullptr);
+
+    ASSERT_TRUE(app.mounts().unmount(source.get()));
+    EXPECT_FALSE(scenes.loadable("3", error));
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ protected:
     }
     World world;
     ClassRegistry registry;
-    SceneLoader loader{world, registry, "."};
+    ContentMounts nothing_mounted;  // documents are built from text
+    SceneLoader loader{world, registry, nothing_mounted};
 };
 
 TEST_F(RenderContent, AMeshDescriptionReadsIntoItsFields) {

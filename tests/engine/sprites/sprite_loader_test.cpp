@@ -1,11 +1,13 @@
 // Sprite definitions from content files: what they yield, and errors that name the file,
 // the sprite and the field.
 
+#include "engine/content/folder_source.h"
 #include "engine/sprites/sprite_loader.h"
 #include "engine/sprites/sprite_raster.h"
 #include "engine/ui/sprite_sizes.h"
 
 #include "tests/support/content_dir.h"
+#include "tests/support/game_content.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,8 @@ std::string sprites_file(const std::string& sprite) { return R"({"sprites": [)" 
 
 TEST(SpriteLoader, TextSpritesGiveAnEnglishAndAnArabicPictureShapesOne) {
     test::ContentDir dir;
-    dir.write("fonts.json", fonts_json);
-    dir.write("a.json", sprites_file(R"(
+    dir.write("sprites/fonts.json", fonts_json);
+    dir.write("sprites/a.json", sprites_file(R"(
       {"name": "banner", "size": [200, 60], "ops": [
          {"op": "rect", "rect": [0, 0, 200, 60], "radius": 12, "gradient": {"from": [0, 0], "to": [0, 60], "stops": ["#000000", [0.7, "#FF0000"], "#FFFFFF"]}},
          {"op": "text", "en": "LATE", "ar": "متأخر", "font": "sans", "size": 40, "color": "#FFFFFF", "outline": 2}]},
@@ -37,7 +39,7 @@ TEST(SpriteLoader, TextSpritesGiveAnEnglishAndAnArabicPictureShapesOne) {
          {"op": "circle", "center": [50, 50], "radius": 8, "stroke": 2, "color": "#FFFFFF80"},
          {"op": "text", "text": "8", "font": "sans", "size": 12, "rect": [40, 10, 20, 20], "color": "#FFFFFF"}]})"));
     std::string error;
-    const SpriteLibrary lib = load_sprites(dir.path(), error);
+    const SpriteLibrary lib = load_sprites(dir.mounts(), error);
     ASSERT_EQ(lib.sprites.size(), 2u) << error;
     EXPECT_EQ(lib.label_font, "sans");
     std::vector<std::string> names;
@@ -79,10 +81,10 @@ TEST(SpriteLoader, ABrokenDefinitionNamesTheFileTheSpriteAndTheField) {
     };
     for (const Case& c : cases) {
         test::ContentDir dir;
-        dir.write("fonts.json", fonts_json);
-        dir.write("broken.json", sprites_file(c.sprite));
+        dir.write("sprites/fonts.json", fonts_json);
+        dir.write("sprites/broken.json", sprites_file(c.sprite));
         std::string error;
-        EXPECT_TRUE(load_sprites(dir.path(), error).sprites.empty()) << c.what;
+        EXPECT_TRUE(load_sprites(dir.mounts(), error).sprites.empty()) << c.what;
         EXPECT_NE(error.find("broken.json"), std::string::npos) << c.what << ": " << error;
         EXPECT_NE(error.find("sprite 's'"), std::string::npos) << c.what << ": " << error;
         EXPECT_NE(error.find(c.want), std::string::npos) << c.what << ": " << error;
@@ -119,10 +121,10 @@ TEST(SpriteLoader, HostileDefinitionsAreErrors) {
     };
     for (const auto& c : cases) {
         test::ContentDir dir;
-        dir.write("fonts.json", fonts_json);
-        dir.write("broken.json", sprites_file(c.sprites));
+        dir.write("sprites/fonts.json", fonts_json);
+        dir.write("sprites/broken.json", sprites_file(c.sprites));
         std::string error;
-        EXPECT_TRUE(load_sprites(dir.path(), error).sprites.empty()) << c.what;
+        EXPECT_TRUE(load_sprites(dir.mounts(), error).sprites.empty()) << c.what;
         EXPECT_NE(error.find("broken.json: "), std::string::npos) << c.what << ": " << error;
         EXPECT_NE(error.find(c.want), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": " << error;
@@ -150,25 +152,44 @@ TEST(SpriteRaster, ATextWithNoInkPaintsNothing) {
 
 TEST(SpriteLoader, TwoSpritesOfOneNameAndABrokenFontTableAreErrors) {
     test::ContentDir dir;
-    dir.write("fonts.json", fonts_json);
+    dir.write("sprites/fonts.json", fonts_json);
     const char* box = R"({"name": "box", "size": [8, 8], "ops": []})";
-    dir.write("a.json", sprites_file(box));
-    dir.write("b.json", sprites_file(box));
+    dir.write("sprites/a.json", sprites_file(box));
+    dir.write("sprites/b.json", sprites_file(box));
     std::string error;
-    EXPECT_TRUE(load_sprites(dir.path(), error).sprites.empty());
+    EXPECT_TRUE(load_sprites(dir.mounts(), error).sprites.empty());
     EXPECT_NE(error.find("b.json: sprite 'box': defined twice"), std::string::npos) << error;
 
-    dir.write("fonts.json", R"({"fonts": {"sans": {"file": "x.ttf", "fallback": "arabic"}}, "labels": "sans"})");
+    dir.write("sprites/fonts.json", R"({"fonts": {"sans": {"file": "x.ttf", "fallback": "arabic"}}, "labels": "sans"})");
     error.clear();
-    EXPECT_TRUE(load_sprites(dir.path(), error).sprites.empty());
+    EXPECT_TRUE(load_sprites(dir.mounts(), error).sprites.empty());
     EXPECT_NE(error.find("fonts.json: fonts.sans.fallback: unknown font 'arabic'"), std::string::npos) << error;
+}
+
+// A bundle's sprite files join the app's; a file of the same name is the bundle's copy.
+TEST(SpriteLoader, EveryMountsSpriteFilesAreReadTheFrontCopyOfANameWins) {
+    test::ContentDir app, bundle;
+    app.write("sprites/fonts.json", fonts_json);
+    app.write("sprites/menu.json", sprites_file(R"({"name": "menu_bg", "size": [8, 8], "ops": []})"));
+    app.write("sprites/hud.json", sprites_file(R"({"name": "old_hud", "size": [8, 8], "ops": []})"));
+    bundle.write("sprites/hud.json", sprites_file(R"({"name": "btn_pause", "size": [4, 4], "ops": []})"));
+    bundle.write("sprites/meter.json", sprites_file(R"({"name": "needle", "size": [2, 2], "ops": []})"));
+    bundle.write("sprites/notes.txt", "not a sprite file");
+    app.mounts().mount_front(std::make_shared<FolderSource>(bundle.path()));
+    std::string error;
+    const SpriteLibrary lib = load_sprites(app.mounts(), error);
+    std::vector<std::string> names;
+    for (const auto& sprite : lib.sprites) names.push_back(sprite.name + " " + sprite.file);
+    EXPECT_EQ(names, (std::vector<std::string>{"btn_pause sprites/hud.json", "menu_bg sprites/menu.json",
+                                               "needle sprites/meter.json"}))
+        << error;
 }
 
 // The game's own content: every sprite the race UI names exists, in both languages where
 // the language switch asks for it.
 TEST(SpriteContent, EverySpriteTheRaceUiNamesIsDefined) {
     std::string error;
-    const SpriteLibrary lib = load_sprites(DRAGRACE_CONTENT_DIR "/sprites", error);
+    const SpriteLibrary lib = load_sprites(test::game_content(), error);
     ASSERT_FALSE(lib.sprites.empty()) << error;
     std::set<std::string> pictures;
     for (const auto& p : lib.pictures()) pictures.insert(p.name);
@@ -188,7 +209,7 @@ TEST(SpriteContent, EverySpriteTheRaceUiNamesIsDefined) {
             for (const auto& v : j) collect(v);
         }
     };
-    std::ifstream in(std::string(DRAGRACE_CONTENT_DIR) + "/prefabs/ui/race_ui.json");
+    std::ifstream in(std::string(DRAGRACE_GAMEPLAY_DIR) + "/prefabs/ui/race_ui.json");
     collect(nlohmann::json::parse(in));
     EXPECT_GT(named.size(), 40u);
     for (const std::string& name : named) EXPECT_TRUE(pictures.contains(name)) << "no sprite picture '" << name << "'";

@@ -86,7 +86,7 @@ pid_t start_game(const std::filesystem::path& script, const std::filesystem::pat
     if (FILE* null = std::freopen("/dev/null", "w", stdout)) (void)null;
     if (FILE* null = std::freopen("/dev/null", "w", stderr)) (void)null;
     execl(DRAGRACE_EXE, DRAGRACE_EXE, "--headless", "--script", script.c_str(), "--data-dir", data.c_str(), "--seed",
-          "1", static_cast<char*>(nullptr));
+          "1", "--bundle", DRAGRACE_GAMEPLAY_BUNDLE, static_cast<char*>(nullptr));
     _exit(127);
 }
 

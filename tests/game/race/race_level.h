@@ -226,7 +226,7 @@ public:
     test::ContentDir content;
     engine::World world;
     std::unique_ptr<engine::PrefStore> prefs = engine::PrefStore::open_in_memory();
-    engine::SceneLoader loader{world, classes(), content.path()};
+    engine::SceneLoader loader{world, classes(), content.mounts()};
     engine::SceneManager scenes{world, loader, {"Boot", "1", "Scene_0_Training", "10"}};
     game::GameManager* director = nullptr;
 };

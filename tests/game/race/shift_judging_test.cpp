@@ -74,7 +74,7 @@ protected:
     test::ContentDir content;
     engine::World world;
     engine::ClassRegistry registry;
-    engine::SceneLoader loader{world, registry, content.path()};
+    engine::SceneLoader loader{world, registry, content.mounts()};
     // Outside the world: only their fields are read here.
     game::GameManager director;
     game::UIController ui;

@@ -132,7 +132,7 @@ protected:
     test::ContentDir content;
     engine::World world;
     std::unique_ptr<engine::PrefStore> prefs = engine::PrefStore::open_in_memory();
-    engine::SceneLoader loader{world, app::all_classes(), content.path()};
+    engine::SceneLoader loader{world, app::all_classes(), content.mounts()};
     engine::SceneManager scenes{world, loader, {"Boot", "Menu", "1", "9", "10"}};
     std::unique_ptr<sdk::Analytics> analytics = std::make_unique<sdk::Analytics>(world, content.path() / "data");
     UIController* ui = nullptr;

@@ -42,7 +42,7 @@ protected:
     engine::World world;
     engine::PhysicsSystem physics{world};
     engine::ClassRegistry registry;
-    engine::SceneLoader loader{world, registry, dir.path()};
+    engine::SceneLoader loader{world, registry, dir.mounts()};
     VehicleSpawner* spawner = nullptr;
 };
 
