@@ -177,6 +177,20 @@ TEST_F(TutorialSteps, FinishingTwiceLeavesTutorialAtOne) {
     }
 }
 
+// A race left mid-way with the needle in the shift window (pause, then the menu) leaves its
+// clock running and its prompts set: the next level's clock waits for its own start, and the
+// tutorial's change-gear hint for its own first window.
+TEST(TutorialLevel, ARaceLeftMidWayLeavesNoClockOrPromptToTheNext) {
+    RaceLevel level{{.tutorial = true}};
+    game::TriggerSystem::Timer = true;
+    game::GameManager::Perfect_Prompt = game::GameManager::ChangeGear = true;
+    level.load("10");
+    level.run(1);
+    EXPECT_FALSE(level.active("UI/GearPrompt"));
+    EXPECT_TRUE(level.director->isToturial);
+    EXPECT_EQ(level.director->startTime, 0);
+}
+
 class GearHint : public TutorialSteps {
 protected:
     TutorialTime& make_check() {
