@@ -34,6 +34,9 @@
 #include "game/race/trigger_system.h"
 #include "game/race_ui/audience.h"
 #include "game/race_ui/boost_anim.h"
+#include "game/race_ui/toturial_events.h"
+#include "game/race_ui/tutorial_artwork.h"
+#include "game/race_ui/tutorial_time.h"
 #include "game/cameras/boost_camera.h"
 #include "game/cameras/camera_321.h"
 #include "game/cameras/camera_controller.h"
@@ -100,6 +103,9 @@ void install(engine::ClassRegistry& registry) {
         .add<HDK_CameraShake>()
         .add<Starting_Anim>()
         .add<UIController>()
+        .add<Toturial_Events>()
+        .add<TutorialTime>()
+        .add<TutorialArtwork>()
         .add<loading>()
         .add<RotateLoading>()
         .add<hintLoading>()

@@ -5,6 +5,7 @@
 #include "game/race/car_inputs_custom.h"
 #include "game/race/game_manager.h"
 #include "game/race/needle_rotate.h"
+#include "game/race_ui/toturial_events.h"
 
 namespace app {
 
@@ -20,6 +21,13 @@ engine::Button* button_calling(Runtime& rt, const engine::CustomEvents engine::B
         if (!fallback) fallback = b;
     }
     return fallback;
+}
+
+bool hides_hint(const engine::CustomEvents& events, const game::Toturial_Events& step) {
+    for (const auto& binding : events.bindings())
+        if (binding.class_name == "Toturial_Events" && binding.method == "HideHint" && binding.target.get() == &step)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -52,6 +60,31 @@ void Bot::hold_accelerator(Runtime& rt, bool held) {
     }
 }
 
+bool Bot::tap_hint(Runtime& rt) {
+    for (auto* step : rt.world.find_all<game::Toturial_Events>()) {
+        if (!step->hint_up()) continue;
+        for (auto* b : rt.world.find_all<engine::Button>()) {
+            if (!b->accepts_input()) continue;
+            if (hides_hint(b->on_press, *step)) {
+                // A finger already on the control lifts and comes down again.
+                if (b->pressed()) b->release();
+                b->press();
+                b->release();
+                if (b == accelerator_.get()) holding_ = false;
+                return true;
+            }
+            if (hides_hint(b->on_click, *step) && b->click()) {
+                if (b->on_click.calls("UIController", "Btn_GearUp")) {
+                    ++gear_clicks_;
+                    armed_ = false;
+                }
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 float Bot::shift_point(float early_edge, float late_edge) const {
     switch (policy_) {
         case Policy::Perfect: return (early_edge + late_edge) / 2;
@@ -64,6 +97,7 @@ float Bot::shift_point(float early_edge, float late_edge) const {
 
 void Bot::before_frame(Runtime& rt) {
     if (policy_ == Policy::Off || !game::GameManager::GM) return;  // no race in this scene
+    if (tap_hint(rt)) return;
 
     if (!game::GameManager::Update_Meter) {
         // Countdown: keep the launch needle in the middle of its window. A larger read-back

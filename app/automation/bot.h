@@ -2,6 +2,7 @@
 // Built-in drivers for automation runs. A bot presses the same on-screen buttons a person
 // would: it revs the launch needle into its window during the countdown, holds the
 // accelerator from the start and shifts up at a point of the shift window its policy sets.
+// A tutorial hint that waits for a control gets that control tapped.
 
 #include "engine/core/ref.h"
 
@@ -14,6 +15,7 @@ class Button;
 namespace game {
 class Car_Inputs_Custom;
 class Needle_Rotate;
+class Toturial_Events;
 }  // namespace game
 
 namespace app {
@@ -32,6 +34,8 @@ public:
 
 private:
     void hold_accelerator(Runtime& rt, bool held);
+    // A tutorial hint holds the game until its control is tapped: taps it. True if it did.
+    bool tap_hint(Runtime& rt);
     float shift_point(float early_edge, float late_edge) const;
 
     // What the bot watches, found once per scene.

@@ -35,6 +35,10 @@ bool Codec<CustomEvents>::read(const Value& v, CustomEvents& out, ReadContext& c
     if (!v.is_array()) return ctx.fail("expected a list of bindings, found " + describe_value(v));
     out.bindings_.clear();
     out.written_.clear();
+    // A later read of the same list (a placement's override of a prefab's list) supersedes
+    // this one: the bindings queued here must then leave the new slots alone.
+    const std::uint64_t generation = ++out.generation_;
+    CustomEvents* list = &out;
     // Slots that the queued bindings fill in, in list order.
     out.bindings_.resize(v.as_array().size());
     for (std::size_t i = 0; i < v.as_array().size(); ++i) {
@@ -57,16 +61,17 @@ bool Codec<CustomEvents>::read(const Value& v, CustomEvents& out, ReadContext& c
         if (info && !info->method(method)) return ctx.fail(at + class_name + " has no method '" + method + "'");
         const Value arg = item.find("arg") ? *item.find("arg") : Value{};
 
-        auto& slot = out.bindings_[i];
-        slot.class_name = class_name;
-        slot.method = method;
+        out.bindings_[i].class_name = class_name;
+        out.bindings_[i].method = method;
         // An argument that is itself a reference resolves with the rest of the scene, in the
         // scope this list was written in.
         ReadContext* outer = &ctx;
         const int scope = ctx.scope;
         const std::string where = ctx.where;
         ctx.queue_ref(target->as_string(), class_name,
-                      [&slot, info, arg, outer, scope, where](GameObject* object, std::string& error) {
+                      [list, generation, i, info, arg, outer, scope, where](GameObject* object, std::string& error) {
+                          if (list->generation_ != generation) return true;
+                          auto& slot = list->bindings_[i];
                           Component* c = find_by_class(*object, info, slot.class_name);
                           if (!c) {
                               error = "the object has no " + slot.class_name;

@@ -10,6 +10,7 @@
 #include "engine/core/codec.h"
 #include "engine/core/ref.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@ private:
     friend struct Codec<CustomEvents>;
     std::vector<Binding> bindings_;
     std::vector<Value> written_;  // the scene's text of each binding, for dumps
+    std::uint64_t generation_ = 0;  // counts reads; bindings queued by an earlier read are dropped
 };
 
 template <>

@@ -170,6 +170,11 @@ void GameManager::on_create() {
     GM = this;
     Update_Meter = false;
     GameOver = false;
+    // A race left mid-way (pause, then the menu) would otherwise carry its running clock and
+    // its shift prompts into this level's intro: the clock would count the countdown, and the
+    // tutorial's change-gear hint would trip before the race has started.
+    TriggerSystem::Timer = false;
+    Early_Prompt = Perfect_Prompt = Late_Prompt = ChangeGear = false;
     world().time().scale = 1;
     _target = target;
 

@@ -17,6 +17,14 @@ namespace game {
 
 namespace {
 
+engine::GameObject* find_named(const engine::GameObject& under, std::string_view name) {
+    for (engine::GameObject* child : under.children()) {
+        if (child->name() == name) return child;
+        if (engine::GameObject* found = find_named(*child, name)) return found;
+    }
+    return nullptr;
+}
+
 void set_scale(const UIController::Object& object, float scale) {
     if (object) object->transform().local_scale = {scale, scale, scale};
 }
@@ -322,7 +330,10 @@ void UIController::toggle_fade() {
 }
 
 engine::GameObject* UIController::button_at(const std::string& path, std::string_view handler) const {
-    engine::GameObject* button = world().find(path);
+    if (engine::GameObject* button = world().find(path)) return button;
+    // A tutorial hint lifts a control out of its place for a while: then it is found by name.
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    engine::GameObject* button = find_named(game_object(), name);
     if (!button) engine::log::error("UIController::{}: no object at \"{}\"", handler, path);
     return button;
 }

@@ -281,6 +281,27 @@ TEST_F(LoaderTest, CustomEventsCallInListOrderAndSkipTargetsThatAreGone) {
     EXPECT_FALSE(a->events.calls("Light", "Dim"));
 }
 
+// A placement may replace a prefab's binding list with a longer or a shorter one: only the
+// placement's list binds, whatever the prefab's list had queued.
+TEST_F(LoaderTest, APlacementReplacesAPrefabsBindingList) {
+    dir.write("prefabs/switch.json", R"({"objects": [{"name": "Switch", "components": [{"type": "Light", "events": [
+        {"target": "", "call": "Light.Add", "arg": 1}, {"target": "", "call": "Light.Add", "arg": 2}]}]}]})");
+    ASSERT_EQ(build(R"(
+        {"prefab": "prefabs/switch.json", "name": "Longer", "overrides": {"": {"Light": {"events": [
+            {"target": "Other", "call": "Light.Add", "arg": 3}, {"target": "Other", "call": "Light.Flash"},
+            {"target": "Longer", "call": "Light.Add", "arg": 4}, {"target": "Other", "call": "Light.Add", "arg": 5}]}}}},
+        {"prefab": "prefabs/switch.json", "name": "Shorter", "overrides": {"": {"Light": {"events": [
+            {"target": "Other", "call": "Light.Add", "arg": 6}]}}}},
+        {"name": "Other", "components": [{"type": "Light"}]}
+    )"), "");
+    auto* longer = world.find("Longer")->get_component<Light>();
+    auto* other = world.find("Other")->get_component<Light>();
+    longer->events.invoke();
+    world.find("Shorter")->get_component<Light>()->events.invoke();
+    EXPECT_THAT(other->calls, ::testing::ElementsAre("add 3", "flash", "add 5", "add 6"));
+    EXPECT_THAT(longer->calls, ::testing::ElementsAre("add 4"));
+}
+
 TEST_F(LoaderTest, ABindingArgumentMayBeAnObjectOfTheScene) {
     ASSERT_EQ(build(R"(
         {"name": "A", "components": [{"type": "Light", "events": [
