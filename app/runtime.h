@@ -3,6 +3,7 @@
 // the same way for a window and for a headless run.
 
 #include "app/deployment_settings.h"
+#include "engine/assets/asset_bundles.h"
 #include "engine/content/content_mounts.h"
 #include "engine/animation/clip_library.h"
 #include "engine/audio/audio_device.h"
@@ -31,6 +32,8 @@ namespace app {
 struct RuntimeOptions {
     std::filesystem::path content_dir;  // the content folder the build installs
     std::filesystem::path data_dir;     // saved progress and logs
+    std::filesystem::path cache_dir;    // the bundle cache; empty: data_dir/bundles
+    bool offline = false;               // network reachability forced off
     std::optional<std::uint64_t> seed;
     bool headless = true;
     PageOverrides pages;  // replace the settings file's page addresses
@@ -59,6 +62,8 @@ public:
     // What content is read from: an accepted bundle in front, the shipped folder behind it.
     // A world service.
     engine::ContentMounts content;
+    // Downloads, the bundle cache and mounting an accepted bundle: a world service and system.
+    std::unique_ptr<engine::AssetBundles> assets;
     std::unique_ptr<engine::PrefStore> prefs;
     std::unique_ptr<engine::SceneLoader> loader;
     std::unique_ptr<engine::ClipLibrary> clips;
@@ -94,6 +99,9 @@ std::chrono::steady_clock::time_point process_start();
 
 // Where saved progress goes without --data-dir: $XDG_DATA_HOME/dragrace or ~/.local/share/dragrace.
 std::filesystem::path default_data_dir();
+// Where the bundle cache goes without --data-dir: $XDG_CACHE_HOME/dragrace/bundles or
+// ~/.cache/dragrace/bundles.
+std::filesystem::path default_cache_dir();
 // The content folder installed beside the executable.
 std::filesystem::path default_content_dir();
 

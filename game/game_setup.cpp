@@ -50,6 +50,7 @@
 #include "game/race_ui/starting_anim.h"
 #include "game/race_ui/ui_controller.h"
 #include "game/services/ads_manager.h"
+#include "game/services/assets_loading_script.h"
 #include "vehicle/chassis/wheel.h"
 
 namespace game {
@@ -113,6 +114,7 @@ void install(engine::ClassRegistry& registry) {
         .add<selectOpponent>()
         .add<LanguageManager>()
         .add<AdsManager>()
+        .add<AssetsLoadingScript>()
         .add<DemoClock>();
     // Wheels feel the road only once the race runs: until then both cars count as airborne.
     vehicle::Wheel::ground_contact_switch = &GameManager::Update_Meter;

@@ -1,6 +1,10 @@
-# Runs one scenario: dragrace --headless --script SCRIPT --data-dir DATA (fresh).
+# Runs one scenario: dragrace --headless --script SCRIPT --data-dir DATA (fresh) [--scene SCENE].
 file(REMOVE_RECURSE ${DATA})
-execute_process(COMMAND ${EXE} --headless --script ${SCRIPT} --data-dir ${DATA} --seed 1
+set(scene_option)
+if(DEFINED SCENE AND NOT SCENE STREQUAL "")
+  set(scene_option --scene ${SCENE})
+endif()
+execute_process(COMMAND ${EXE} --headless --script ${SCRIPT} --data-dir ${DATA} --seed 1 ${scene_option}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT DEFINED EXPECT_FAILURE OR EXPECT_FAILURE STREQUAL "")
