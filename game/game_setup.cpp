@@ -51,6 +51,7 @@
 #include "game/race_ui/ui_controller.h"
 #include "game/services/ads_manager.h"
 #include "game/services/assets_loading_script.h"
+#include "game/services/start_control.h"
 #include "vehicle/chassis/wheel.h"
 
 namespace game {
@@ -115,6 +116,7 @@ void install(engine::ClassRegistry& registry) {
         .add<LanguageManager>()
         .add<AdsManager>()
         .add<AssetsLoadingScript>()
+        .add<StartControl>()
         .add<DemoClock>();
     // Wheels feel the road only once the race runs: until then both cars count as airborne.
     vehicle::Wheel::ground_contact_switch = &GameManager::Update_Meter;

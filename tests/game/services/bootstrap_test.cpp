@@ -141,6 +141,40 @@ TEST_F(Bootstrap, WithoutTheFlagTheStartControlBeginsAndASecondPressStartsNoSeco
     EXPECT_EQ(server.hits("gameplay"), 1);
 }
 
+TEST_F(Bootstrap, TheStartControlShowsOnlyWhenTheBootstrapWaitsForIt) {
+    publish(v1);
+    for (const bool flag : {false, true}) {
+        start(flag);
+        frame();
+        const engine::GameObject* control = runtime->world.find("Canvas/StartScreen/Btn_Start");
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->active_self(), !flag) << "IsFirsttime " << flag;
+    }
+}
+
+TEST_F(Bootstrap, PlayingOfflineWinsOverTheDevicesNetwork) {
+    publish(v1);
+    start();
+    ASSERT_TRUE(run_until([&] { return accepted(); }));
+    runtime.reset();
+    std::filesystem::remove_all(data.path() / "bundles");
+    app::RuntimeOptions options;
+    options.content_dir = DRAGRACE_CONTENT_DIR;
+    options.data_dir = data.path();
+    options.offline = true;
+    options.pages.server_url = server.url("");
+    std::string error;
+    runtime = app::Runtime::start(options, error);
+    ASSERT_TRUE(runtime) << error;
+    runtime->assets->set_reachability_probe([] { return true; });
+    runtime->prefs->set_int("IsFirsttime", 1);
+    const int requests = server.requests();
+    ASSERT_TRUE(runtime->load_first_scene("", error)) << error;
+    run_for(2.5f);
+    EXPECT_EQ(status(), C::NO_INTERNET_CONNECTION_MSG);
+    EXPECT_EQ(server.requests(), requests);
+}
+
 // A server that answers but gives no bundle behaves as no network: the cached copy under the
 // remembered hash if there is one, else the message and a retry, with one line saying why.
 TEST_F(Bootstrap, ServerErrorsTakeTheOfflinePathWithOneLine) {
