@@ -146,10 +146,16 @@ ContentHash AssetsLoadingScript::remembered_hash() const {
 }
 
 void AssetsLoadingScript::offline_path(engine::AssetBundles& service) {
-    const ContentHash remembered = remembered_hash();
-    if (auto bytes = service.cached(C::AS_BUNDLE_NAME, remembered)) {
-        if (C::IS_LOG_ENABLED) engine::log::info("bundle '{}': using the cached copy {}", C::AS_BUNDLE_NAME, remembered.to_hex());
-        if (accept(service, remembered, std::move(*bytes), false)) return;
+    // The copy under the remembered hash; failing that, any other verified copy (a hash
+    // remembered before its download completed, by an older build, points at none).
+    std::vector<ContentHash> candidates{remembered_hash()};
+    for (const ContentHash& other : service.bundle_cache().cached(C::AS_BUNDLE_NAME))
+        if (!engine::bundle::same_hash(other, candidates.front())) candidates.push_back(other);
+    for (const ContentHash& hash : candidates) {
+        auto bytes = service.cached(C::AS_BUNDLE_NAME, hash);
+        if (!bytes) continue;
+        if (C::IS_LOG_ENABLED) engine::log::info("bundle '{}': using the cached copy {}", C::AS_BUNDLE_NAME, hash.to_hex());
+        if (accept(service, hash, std::move(*bytes), false)) return;
     }
     no_connection();
 }

@@ -59,7 +59,8 @@ protected:
 private:
     engine::AssetBundles* bundles() const;
     engine::bundle::ContentHash remembered_hash() const;
-    // The cached bundle under the remembered hash, else the no-network message and a retry.
+    // The cached bundle under the remembered hash (or another verified cached copy), else the
+    // no-network message and a retry.
     void offline_path(engine::AssetBundles& service);
     void no_connection();
     // Mounts verified bytes and moves on to the menu; false (logged) when they do not open.

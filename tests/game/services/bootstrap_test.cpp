@@ -91,6 +91,20 @@ TEST_F(Bootstrap, OfflineAfterADownloadTheCachedBundleOpensTheMenu) {
     EXPECT_EQ(server.requests(), requests);  // nothing went out
 }
 
+// A hash remembered before its bundle arrived (as an older build stored it) points at no cached
+// copy: the verified copy that is there still starts the game.
+TEST_F(Bootstrap, OfflineARememberedHashWithoutItsCopyFallsBackToTheCachedOne) {
+    publish(v1);
+    start();
+    ASSERT_TRUE(run_until([&] { return accepted(); }));
+    runtime->prefs->set_string("AssetBundleHash", hex(v2));
+    online = false;
+    start();
+    ASSERT_TRUE(run_until([&] { return in_menu(); }, 3));
+    EXPECT_EQ(mounted_version(), "v1");
+    EXPECT_EQ(remembered(), hex(v2));  // an offline start writes nothing
+}
+
 TEST_F(Bootstrap, OfflineOnAFreshInstallSaysSoRetriesEveryTwoSecondsAndStartsOnceOnline) {
     publish(v1);
     online = false;
