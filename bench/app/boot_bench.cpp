@@ -46,7 +46,9 @@ int child(const fs::path& data, const fs::path& tree) {
     std::string error;
     auto rt = app::Runtime::start(options, error);
     if (!rt) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
+    const double runtime_ready = ms(clock_type::now() - app::process_start());
     auto window = app::WindowLoop::open(*rt, true, error);
+    const double window_open = ms(clock_type::now() - app::process_start());
     if (!window) return std::fprintf(stderr, "no window: %s\n", error.c_str()), 1;
     rt->prefs->set_int("IsFirsttime", 1);
     if (!rt->load_first_scene("", error)) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
@@ -59,7 +61,7 @@ int child(const fs::path& data, const fs::path& tree) {
     window->frame();  // the menu's first frame, shown
     const double menu = ms(clock_type::now() - app::process_start());
     if (rt->scenes->active_name() != "Menu") return std::fprintf(stderr, "the menu never opened\n"), 1;
-    std::printf("%.1f %.1f\n", accepted, menu);
+    std::printf("%.1f %.1f %.1f %.1f\n", accepted, menu, runtime_ready, window_open);
     return 0;
 }
 
@@ -116,20 +118,24 @@ int main(int argc, char** argv) {
     // A first run fills the cache; the measured ones start warm.
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string command = self + " --child " + (root / "data").string() + " " + (root / "tree").string() + " 2>/dev/null";
-    std::vector<double> accepted, menu;
+    std::vector<double> accepted, menu, ready, opened;
     for (int i = 0; i <= runs; ++i) {
         FILE* pipe = popen(command.c_str(), "r");
-        double a = 0, m = 0;
-        const int read = std::fscanf(pipe, "%lf %lf", &a, &m);
-        if (pclose(pipe) != 0 || read != 2) return std::fprintf(stderr, "a start failed\n"), 1;
+        double a = 0, m = 0, r = 0, o = 0;
+        const int read = std::fscanf(pipe, "%lf %lf %lf %lf", &a, &m, &r, &o);
+        if (pclose(pipe) != 0 || read != 4) return std::fprintf(stderr, "a start failed\n"), 1;
         if (i == 0) continue;
         accepted.push_back(a);
         menu.push_back(m);
+        ready.push_back(r);
+        opened.push_back(o);
     }
     std::printf("warm start in a window, from process start: bundle accepted %.0f ms, menu's first frame %.0f ms "
                 "(median of %d; min %.0f, max %.0f); without the bootstrap's fixed 1 s pause %.0f ms\n",
                 percentile(accepted, 50), percentile(menu, 50), runs, percentile(menu, 0), percentile(menu, 100),
                 percentile(menu, 50) - 1000);
+    std::printf("  of which: runtime started %.0f ms, window open (sprites painted) %.0f ms\n", percentile(ready, 50),
+                percentile(opened, 50));
     fs::remove_all(root);
     return 0;
 }
