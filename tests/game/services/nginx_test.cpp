@@ -3,6 +3,7 @@
 // executable runs headless against it into the menu. Skipped when nginx is not installed.
 
 #include "engine/bundle/content_hash.h"
+#include "engine/net/reachability.h"
 #include "tests/support/content_dir.h"
 
 #include <gmock/gmock.h>
@@ -101,6 +102,9 @@ std::string run(const std::string& command, int& status) {
 
 TEST(Nginx, TheGameBootsFromTheServedTreeIntoTheMenu) {
     if (!fs::exists(nginx_binary)) GTEST_SKIP() << "nginx is not installed (Debian package nginx-light; scripts/setup)";
+    // The game asks the system whether there is a network before it waits on a download.
+    if (!engine::net::any_network(engine::net::list_interfaces()))
+        GTEST_SKIP() << "no network interface but loopback is up: the game would take its offline path";
     test::ContentDir dir;
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
