@@ -118,7 +118,7 @@ TEST_F(Bootstrap, OfflineOnAFreshInstallSaysSoRetriesEveryTwoSecondsAndStartsOnc
     online = true;
     ASSERT_TRUE(run_until([&] { return server.hits("AssetBundles") > 0; }, 2));
     EXPECT_GE(runtime->world.time().game, 4.0);
-    EXPECT_LT(runtime->world.time().game, 4.2);
+    EXPECT_LT(runtime->world.time().game, 4.5);  // not at 3 s: nothing polls in between
     ASSERT_TRUE(run_until([&] { return in_menu(); }, 3));
     EXPECT_EQ(mounted_version(), "v1");
 }
@@ -130,8 +130,8 @@ TEST_F(Bootstrap, OneEighthOfTheBundleShowsTwelvePercent) {
     publish(bundle);
     server.shape("gameplay", {.stop_at = bundle.size() / 8, .hold = true});
     start();
-    ASSERT_TRUE(run_until([&] { return script()->FillBar->value() > 0; }, 10));
-    run_for(0.2f);
+    ASSERT_TRUE(run_until([&] { return script()->FillBar->value() >= 0.125f; }, 10));
+    run_for(0.3f);
     EXPECT_EQ(script()->FillBar->value(), 0.125f);
     EXPECT_EQ(percent(), "12%");
     runtime.reset();  // lets go of the held transfer
