@@ -92,10 +92,11 @@ int main(int argc, char** argv) {
         "With no options the game opens full screen in the start screen, which fetches the levels from the asset\n"
         "server (or takes the cached copy) and opens the menu: Play, choose a car in the showroom (coins buy\n"
         "the locked ones), choose a rival, race; a win opens the next rival and a car. --windowed for a window.\n"
-        "Keys: Up, W or Space accelerate; Right, D or Left Shift shift up, Left or A down; Return starts the race;\n"
-        "Escape pauses the race, Return resumes it; K saves a screenshot (Screenshot<N>.png in the data folder).\n"
-        "A game controller: A or the right trigger accelerates, the right shoulder or X shifts up, the left\n"
-        "shoulder down, Start pauses and resumes. Mouse or touch press the on-screen buttons.");
+        "Keys: Up, W or Space accelerate; Right, D or Left Shift shift up, Left or A down; Return skips the\n"
+        "countdown; P pauses and resumes the race; Escape asks whether to quit the game; K saves a screenshot\n"
+        "(Screenshot<N>.png in the data folder). A game controller: A or the right trigger accelerates, the right\n"
+        "shoulder or X shifts up, the left shoulder down, Start pauses and resumes. Mouse or touch press the\n"
+        "on-screen buttons.");
     cli.set_version_flag("--version", "dragrace " DRAGRACE_VERSION);
     Options options;
     auto* headless = cli.add_flag("--headless", options.headless, "run with no window on a simulated clock");

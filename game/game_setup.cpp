@@ -50,6 +50,8 @@
 #include "game/race_ui/starting_anim.h"
 #include "game/race_ui/ui_controller.h"
 #include "game/services/ads_manager.h"
+#include "game/services/exit_prompt.h"
+#include "game/services/sc_manager.h"
 #include "game/services/assets_loading_script.h"
 #include "game/services/start_control.h"
 #include "vehicle/chassis/wheel.h"
@@ -115,6 +117,8 @@ void install(engine::ClassRegistry& registry) {
         .add<selectOpponent>()
         .add<LanguageManager>()
         .add<AdsManager>()
+        .add<SC_Manager>()
+        .add<ExitPrompt>()
         .add<AssetsLoadingScript>()
         .add<StartControl>()
         .add<DemoClock>();

@@ -24,13 +24,21 @@ void Runner::frame() {
 }
 
 int Runner::run(const Script& script) {
-    for (const Command& c : script.commands) {
+    for (std::size_t i = 0; i < script.commands.size(); ++i) {
+        const Command& c = script.commands[i];
         std::string error;
         if (!execute(c, error)) {
             std::cerr << script.file << ":" << c.line << ": " << c.text << "\n  " << error << "\n";
             return 1;
         }
-        if (rt_.world.has_quit()) break;
+        // The application ends after the frame that asked for it, as it does in a window.
+        if (rt_.world.quit_requested() && !rt_.world.has_quit()) frame();
+        if (rt_.world.has_quit()) {
+            out_ << script.file << ":" << c.line << ": the game quit at frame " << rt_.world.time().frame << "; "
+                 << script.commands.size() - i - 1 << " later command(s) not run\n";
+            out_.flush();
+            break;
+        }
     }
     return 0;
 }

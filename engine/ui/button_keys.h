@@ -1,7 +1,8 @@
 #pragma once
 // ButtonKeys: keyboard keys that work a button as a finger would. A key going down presses
 // the button; when none of the keys is held any more it is released over the button, so it
-// clicks. Desktop players race with the keys while the on-screen buttons stay the phone's.
+// clicks. Desktop players race with the keys while the on-screen buttons stay the phone's. A
+// button a higher canvas covers (a prompt over the race) takes no key, as it takes no finger.
 
 #include "engine/core/component.h"
 

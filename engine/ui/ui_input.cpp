@@ -64,6 +64,17 @@ Component* drag_handler(const GameObject* o) {
     return nullptr;
 }
 
+// A finger could not reach the button: a canvas drawn above its own (a prompt holding the
+// game) has a touch target over its middle.
+bool covered(const World& world, const Button& button) {
+    const auto* rect = button.game_object().get_component<RectTransform>();
+    const Canvas* own = rect ? rect->canvas() : nullptr;
+    if (!own) return false;
+    const Rect bounds = rect->canvas_bounds();
+    const UiInput::Hit hit = UiInput::pick(world, own->canvas_to_screen(bounds.min + bounds.size * 0.5f));
+    return hit.canvas && hit.canvas != own && hit.canvas->sort_order > own->sort_order;
+}
+
 }  // namespace
 
 UiInput::UiInput(World& world) : world_(world) {
@@ -143,7 +154,7 @@ void UiInput::route_keys(const Input& input) {
     for (ButtonKeys* keys : world_.find_all<ButtonKeys>()) {
         Button* button = keys->game_object().get_component<Button>();
         if (!button || keys->holding()) continue;
-        if (held(*keys) && button->press()) {
+        if (held(*keys) && !covered(world_, *button) && button->press()) {
             keys->set_holding(true);
             key_held_.push_back(keys);
         }

@@ -20,7 +20,8 @@
 //     the pointer is still over it; a press on one button and a release over another
 //     clicks neither.
 //   a ButtonKeys key goes down: its button is pressed, as by a finger; when none of its keys
-//     is held any more, released over it (a click).
+//     is held any more, released over it (a click). As for a finger, a button covered by a
+//     canvas of a higher sort order (a touch target over its middle) takes no key.
 //
 // Constructing one joins the world as a system and a service; destroying it leaves. The
 // routing runs in the draw step, just before the UI is drawn, so each picture shows its

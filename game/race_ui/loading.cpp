@@ -9,6 +9,7 @@
 #include "game/fx/null_safe.h"
 #include "game/fx/anim_adapters.h"
 #include "game/services/ads_manager.h"
+#include "game/services/sc_manager.h"
 
 namespace game {
 
@@ -50,6 +51,7 @@ void loading::DirectLS() {
     }
     if (AdsManager::Instance) AdsManager::Instance->SHOW_BANNER(int(AdPlacement::MainMenu));
     MainMenuController::DirectLS = false;
+    ask_rate_us();
 }
 
 engine::Routine loading::st() {
@@ -85,8 +87,15 @@ engine::Routine loading::st() {
             controller->CallMainMenuAd();
             controller->play_items();  // the items enter one after another
         }
+        ask_rate_us();
     }
     game_object().set_active(false);
+}
+
+// The menu opening again after a race (the showroom from the next-level button, the main menu
+// from the back button) is when the game may ask for a rating; never on the way in.
+void loading::ask_rate_us() {
+    if (SC_Manager::SC_Instance) SC_Manager::SC_Instance->RateUsPanelEvent();
 }
 
 void loading::play_fade() {

@@ -14,6 +14,8 @@
 #include "game/frontend/car_selection.h"
 #include "game/frontend/main_menu_controller.h"
 #include "game/frontend/new_leader_board.h"
+#include "game/services/exit_prompt.h"
+#include "game/services/sc_manager.h"
 #include "tests/content/drag_run.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +227,17 @@ TEST_F(MenuScene, EveryPictureWithWordsHasItsArabicPair) {
         switched.insert(image);
     }
     switched.insert(garage->BottomText.get());
+    // The prompts outlive the menu and choose their own pictures ("X" or "X.ar") as they open.
+    const auto* rate_us = find<game::SC_Manager>();
+    const auto* exit_prompt = find<game::ExitPrompt>();
+    ASSERT_NE(rate_us, nullptr);
+    ASSERT_NE(exit_prompt, nullptr);
+    for (const auto* list : {&rate_us->myUI_images, &exit_prompt->myUI_images})
+        for (const auto& image : *list) {
+            ASSERT_NE(image.get(), nullptr);
+            EXPECT_TRUE(pictures.contains(image->sprite + ".ar")) << "no Arabic picture of '" << image->sprite << "'";
+            switched.insert(image.get());
+        }
     for (const std::string& s : {garage->englishCar, garage->englishCarlock})
         EXPECT_TRUE(pictures.contains(s + ".ar")) << s;
     EXPECT_EQ(garage->ArabicCar, garage->englishCar + ".ar");

@@ -1,5 +1,8 @@
-# Runs one scenario: dragrace --headless --script SCRIPT --data-dir DATA (fresh) [--scene SCENE].
-file(REMOVE_RECURSE ${DATA})
+# Runs one scenario: dragrace --headless --script SCRIPT --data-dir DATA [--scene SCENE] (fresh,
+# unless KEEP_DATA: then it is the data of an earlier run, as after a restart).
+if(NOT KEEP_DATA)
+  file(REMOVE_RECURSE ${DATA})
+endif()
 set(scene_option)
 if(DEFINED SCENE AND NOT SCENE STREQUAL "")
   set(scene_option --scene ${SCENE})

@@ -268,3 +268,33 @@ TEST_F(RouteTest, KeysWorkTheirButtonAsAFingerWould) {
     ui.world.step(1.0f / 60);
     EXPECT_TRUE(log.empty());
 }
+
+namespace {
+
+// A canvas drawn above (a prompt) covering the button keeps its keys from it, as it keeps a
+// finger; a cover beside it, or one drawn below, does not.
+TEST_F(RouteTest, KeysDoNotReachAButtonAHigherCanvasCovers) {
+    engine::UiInput input(ui.world);
+    auto& shift = button("GearUp", at({50, 50}, {100, 100}));
+    shift.game_object().add_component<engine::ButtonKeys>().keys = {"Right"};
+    auto& overlay = ui.world.create("Prompt").add_component<engine::Canvas>();
+    overlay.sort_order = 5;
+    auto& cover = overlay.game_object().add_component<Image>();  // the whole screen
+    const auto tap = [&] {
+        ui.world.input().keys_down = {"Right"};
+        ui.world.step(1.0f / 60);
+        ui.world.step(1.0f / 60);
+    };
+    tap();
+    EXPECT_TRUE(log.empty());
+    cover.raycast_target = false;  // a picture that takes no touch covers nothing
+    tap();
+    EXPECT_EQ(log, (std::vector<std::string>{"GearUp.press", "GearUp.release", "GearUp.click"}));
+    log.clear();
+    cover.raycast_target = true;
+    overlay.sort_order = -1;  // drawn below the button's canvas
+    tap();
+    EXPECT_EQ(log, (std::vector<std::string>{"GearUp.press", "GearUp.release", "GearUp.click"}));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "game/frontend/select_opponent.h"
 #include "game/progress/pref_keys.h"
 #include "game/race/game_manager.h"
+#include "game/services/exit_prompt.h"
 #include "sdk/tween/panel_tween.h"
 #include "tests/game/frontend/menu_world.h"
 #include "tests/support/error_log.h"
@@ -314,25 +315,20 @@ TEST(LanguageManager, ThePanelSelectsALanguage) {
 
 namespace {
 
-// The exit prompt's class as the menu finds it: by its registered name and its Exit method.
-class FakeExit : public engine::Component {
-public:
-    static constexpr std::string_view class_name = "exit";
-    static void describe(engine::ClassBuilder<FakeExit>& c) { c.method("Exit", &FakeExit::Exit); }
-    void Exit() { ++opened; }
-    int opened = 0;
-};
-
+// The menu finds the exit prompt by its class's registered name and opens it.
 TEST(MainMenu, ExitHandsOverToTheScenesExitPrompt) {
     test::MenuWorld menu;
-    engine::ClassRegistry classes;
-    app::add_all_classes(classes);
-    classes.add<FakeExit>();
-    menu.world.set_registry(&classes);
     menu.load_menu(test::menu_controller_nodes());
-    auto& prompt = menu.world.create("Prompt").add_component<FakeExit>();
+    engine::GameObject& root = menu.world.create("Prompt");
+    engine::GameObject& panel = menu.world.create("Panel", &root);
+    panel.set_active(false);
+    panel.add_component<sdk::PanelTween>();
+    auto& prompt = root.add_component<game::ExitPrompt>();
+    prompt.ExitPanel = &panel;
     MainMenuController::MMC->ExitFromMain();
-    EXPECT_EQ(prompt.opened, 1);
+    EXPECT_TRUE(prompt.exitcall);
+    EXPECT_TRUE(panel.active_self());
+    menu.world.time().scale = 1;
 }
 
 }  // namespace
