@@ -86,7 +86,53 @@ std::string percent_encode(std::string_view text) {
     return out;
 }
 
-std::optional<game::Deployment> read_deployment(const engine::Value& doc, const std::string& file, std::string& error) {
+std::optional<std::string> asset_server_address(std::string_view value, const std::filesystem::path& content_dir,
+                                                std::string& why) {
+    std::string url(value);
+    if (url.empty()) {
+        why = "the address is empty";
+        return std::nullopt;
+    }
+    if (!url.ends_with('/')) url += '/';
+    if (url.starts_with("http:") || url.starts_with("https:")) {
+        if (!engine::is_web_address(url, why)) return std::nullopt;
+        return url;
+    }
+    if (url.starts_with("file:")) {
+        if (!url.starts_with("file:///") || url.size() > engine::max_web_address_length ||
+            std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
+            why = "expected file:///absolute/path/ without spaces or control characters";
+            return std::nullopt;
+        }
+        return url;
+    }
+    const std::filesystem::path relative(value);
+    if (content_dir.empty() || relative.is_absolute() || url.find(':') != std::string::npos) {
+        why = "expected an http:, https: or file: address";
+        return std::nullopt;
+    }
+    return folder_address(std::filesystem::weakly_canonical(std::filesystem::absolute(content_dir) / relative));
+}
+
+std::string folder_address(const std::filesystem::path& folder) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (const char c : folder.generic_string()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || std::string_view("/-._~").find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    if (!out.ends_with('/')) out += '/';
+    return out;
+}
+
+std::optional<game::Deployment> read_deployment(const engine::Value& doc, const std::string& file, std::string& error,
+                                                const std::filesystem::path& content_dir) {
     static constexpr std::array<std::string_view, 4> keys = {"store", "package_id", "developer", "privacy"};
     const engine::Value* pages = doc.find("pages");
     if (!doc.is_object() || !pages || !pages->is_object()) {
@@ -94,7 +140,7 @@ std::optional<game::Deployment> read_deployment(const engine::Value& doc, const 
         return std::nullopt;
     }
     for (const auto& [key, ignored] : doc.as_object())
-        if (key != "pages") {
+        if (key != "pages" && key != "server_url") {
             error = file + ": unknown key '" + key + "'";
             return std::nullopt;
         }
@@ -122,9 +168,21 @@ std::optional<game::Deployment> read_deployment(const engine::Value& doc, const 
         return bad("developer", "expected a name of 1 to 255 bytes without control characters", *developer);
     if (!engine::is_web_address(*privacy, why)) return bad("privacy", why, *privacy);
 
+    const engine::Value* server = doc.find("server_url");
+    if (!server || !server->is_string()) {
+        error = file + ": server_url: expected a string, found " + (server ? server->kind_name() : "nothing");
+        return std::nullopt;
+    }
+    auto server_url = asset_server_address(server->as_string(), content_dir, why);
+    if (!server_url) {
+        error = file + ": server_url: " + why + ", found " + engine::quoted_address(server->as_string());
+        return std::nullopt;
+    }
+
     const std::string site = store->ends_with('/') ? store->substr(0, store->size() - 1) : *store;
     return game::Deployment{site + "/store/apps/details?id=" + percent_encode(*package),
-                            site + "/store/apps/developer?id=" + percent_encode(*developer), *privacy};
+                            site + "/store/apps/developer?id=" + percent_encode(*developer), *privacy,
+                            std::move(*server_url)};
 }
 
 bool apply_overrides(game::Deployment& deployment, const PageOverrides& overrides, std::string& error) {
@@ -141,6 +199,15 @@ bool apply_overrides(game::Deployment& deployment, const PageOverrides& override
             return false;
         }
         page = *given;
+    }
+    if (overrides.server_url) {
+        std::string why;
+        auto url = asset_server_address(*overrides.server_url, {}, why);
+        if (!url) {
+            error = "--server-url " + engine::quoted_address(*overrides.server_url) + ": " + why;
+            return false;
+        }
+        deployment.server_url = std::move(*url);
     }
     return true;
 }

@@ -23,10 +23,8 @@ struct Options {
     std::string scene;
     std::string bundle;
     app::PageOverrides pages;
+    bool offline = false;
 };
-
-// Where a person at the window starts: the menu, as the bootstrap scene would open it.
-constexpr const char* menu_scene = "Menu";
 
 constexpr const char* no_display_hint = "; to run without a display use --headless --script FILE\n";
 
@@ -34,6 +32,8 @@ int run(const Options& options) {
     app::RuntimeOptions ro;
     ro.content_dir = app::default_content_dir();
     ro.data_dir = options.data_dir.empty() ? app::default_data_dir() : std::filesystem::path(options.data_dir);
+    ro.cache_dir = options.data_dir.empty() ? app::default_cache_dir() : ro.data_dir / "bundles";
+    ro.offline = options.offline;
     ro.seed = options.seed;
     ro.headless = options.headless;
     ro.pages = options.pages;
@@ -73,8 +73,8 @@ int run(const Options& options) {
             return 2;
         }
     }
-    const std::string first_scene = options.scene.empty() && !script ? menu_scene : options.scene;
-    if (!runtime->load_first_scene(first_scene, error)) {
+    // Empty: the first scene of the list, the bootstrap.
+    if (!runtime->load_first_scene(options.scene, error)) {
         std::cerr << "dragrace: " << error << "\n";
         return 2;
     }
@@ -91,7 +91,8 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
     CLI::App cli{"dragrace: a drag-racing game"};
     cli.footer(
-        "With no options the game opens full screen in the menu: Play, choose a car in the showroom (coins buy\n"
+        "With no options the game opens full screen in the start screen, which fetches the levels from the asset\n"
+        "server (or takes the cached copy) and opens the menu: Play, choose a car in the showroom (coins buy\n"
         "the locked ones), choose a rival, race; a win opens the next rival and a car. --windowed for a window.\n"
         "Keys: Up, W or Space accelerate; Right, D or Left Shift shift up, Left or A down; Return skips the\n"
         "countdown; P pauses and resumes the race; Escape asks whether to quit the game; K saves a screenshot\n"
@@ -102,12 +103,11 @@ int main(int argc, char** argv) {
     Options options;
     auto* headless = cli.add_flag("--headless", options.headless, "run with no window on a simulated clock");
     cli.add_option("--script", options.script, "automation script to run")->check(CLI::ExistingFile);
-    cli.add_option("--data-dir", options.data_dir, "folder for saved progress and logs");
+    cli.add_option("--data-dir", options.data_dir, "folder for saved progress, logs and the bundle cache");
     cli.add_option("--seed", options.seed, "seed for every random draw");
     cli.add_option("--fps", options.fps, "frames per second that a script's frame counts assume (simulated headless)")
         ->check(CLI::Range(1, 1000));
-    cli.add_option("--scene", options.scene,
-                   "scene to start in (default: the menu \"Menu\"; with a script, the first of the scene list)");
+    cli.add_option("--scene", options.scene, "scene to start in (default: the first of the scene list, the start screen)");
     cli.add_option("--bundle", options.bundle,
                    "a gameplay bundle file mounted in front of the shipped content, so that the level scenes open "
                    "without a server (the build writes build/<preset>/server/gameplay)");
@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
     cli.add_option("--developer-url", options.pages.developer,
                    "the store page of the developer's games (default: from settings.json)");
     cli.add_option("--privacy-url", options.pages.privacy, "the privacy policy (default: from settings.json)");
+    cli.add_option("--server-url", options.pages.server_url,
+                   "the asset server's base address, http(s) or file (default: from settings.json)");
+    cli.add_flag("--offline", options.offline, "play offline: report no network, use the cached levels");
     cli.add_flag("--windowed", options.windowed, "play in a window instead of full screen")->excludes(headless);
     headless->needs(cli.get_option("--script"));
     CLI11_PARSE(cli, argc, argv);

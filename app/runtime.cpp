@@ -17,6 +17,7 @@
 #include "engine/sprites/sprite_loader.h"
 #include "engine/ui/ui_classes.h"
 #include "game/game_setup.h"
+#include "game/services/app_constants.h"
 #include "sdk/sdk_classes.h"
 #include "vehicle/camera/camera_classes.h"
 #include "vehicle/vehicle_classes.h"
@@ -38,6 +39,14 @@ std::filesystem::path default_data_dir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "dragrace";
     return std::filesystem::current_path() / "dragrace-data";
+}
+
+std::filesystem::path default_cache_dir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "dragrace" / "bundles";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "dragrace" / "bundles";
+    return std::filesystem::current_path() / "dragrace-cache" / "bundles";
 }
 
 std::filesystem::path default_content_dir() {
@@ -84,6 +93,12 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     rt->world.set_registry(&rt->registry);
     rt->content.mount_back(std::make_shared<engine::FolderSource>(options.content_dir));
     rt->world.set_service<engine::ContentMounts>(&rt->content);
+    engine::AssetBundlesSettings bundles;
+    bundles.cache_folder = options.cache_dir.empty() ? options.data_dir / "bundles" : options.cache_dir;
+    bundles.offline = options.offline;
+    // A simulated clock would run far ahead of a real transfer.
+    if (options.headless) bundles.network_wait = std::chrono::milliseconds(16);
+    rt->assets = std::make_unique<engine::AssetBundles>(rt->world, rt->content, std::move(bundles));
     rt->loader = std::make_unique<engine::SceneLoader>(rt->world, rt->registry, rt->content);
     // Before the saved progress is touched: a bad settings file stops the start. The settings
     // are the app's own: read before any bundle is mounted.
@@ -142,7 +157,7 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
 
 bool Runtime::read_deployment(std::string& error) {
     auto doc = loader->read_file(settings_file, error);
-    auto read = doc ? app::read_deployment(*doc, settings_file, error) : std::nullopt;
+    auto read = doc ? app::read_deployment(*doc, settings_file, error, options.content_dir) : std::nullopt;
     if (!read) {
         error = "content " + options.content_dir.string() + ": " + error;
         return false;
@@ -150,6 +165,7 @@ bool Runtime::read_deployment(std::string& error) {
     if (!apply_overrides(*read, options.pages, error)) return false;
     deployment = std::move(*read);
     world.set_service<game::Deployment>(&deployment);
+    game::APPCONSTANTS::SERVER_URL = deployment.server_url;
     return true;
 }
 

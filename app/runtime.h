@@ -3,6 +3,7 @@
 // the same way for a window and for a headless run.
 
 #include "app/deployment_settings.h"
+#include "engine/assets/asset_bundles.h"
 #include "engine/content/content_mounts.h"
 #include "engine/animation/clip_library.h"
 #include "engine/audio/audio_device.h"
@@ -35,6 +36,8 @@ struct RuntimeOptions {
     // without a server. Empty: none.
     std::filesystem::path bundle;
     std::filesystem::path data_dir;     // saved progress and logs
+    std::filesystem::path cache_dir;    // the bundle cache; empty: data_dir/bundles
+    bool offline = false;               // network reachability forced off
     std::optional<std::uint64_t> seed;
     bool headless = true;
     PageOverrides pages;  // replace the settings file's page addresses
@@ -67,6 +70,8 @@ public:
     // A world service. Mounting or unmounting reads the sound tables again; sprites follow
     // on their next use.
     engine::ContentMounts content;
+    // Downloads, the bundle cache and mounting an accepted bundle: a world service and system.
+    std::unique_ptr<engine::AssetBundles> assets;
     std::unique_ptr<engine::PrefStore> prefs;
     std::unique_ptr<engine::SceneLoader> loader;
     std::unique_ptr<engine::ClipLibrary> clips;
@@ -105,6 +110,9 @@ std::chrono::steady_clock::time_point process_start();
 
 // Where saved progress goes without --data-dir: $XDG_DATA_HOME/dragrace or ~/.local/share/dragrace.
 std::filesystem::path default_data_dir();
+// Where the bundle cache goes without --data-dir: $XDG_CACHE_HOME/dragrace/bundles or
+// ~/.cache/dragrace/bundles.
+std::filesystem::path default_cache_dir();
 // The content folder installed beside the executable.
 std::filesystem::path default_content_dir();
 

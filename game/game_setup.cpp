@@ -55,6 +55,8 @@
 #include "game/services/ads_manager.h"
 #include "game/services/exit_prompt.h"
 #include "game/services/sc_manager.h"
+#include "game/services/assets_loading_script.h"
+#include "game/services/start_control.h"
 #include "vehicle/chassis/wheel.h"
 
 namespace game {
@@ -123,6 +125,8 @@ void install(engine::ClassRegistry& registry) {
         .add<AdsManager>()
         .add<SC_Manager>()
         .add<ExitPrompt>()
+        .add<AssetsLoadingScript>()
+        .add<StartControl>()
         .add<DemoClock>();
     // Wheels feel the road only once the race runs: until then both cars count as airborne.
     vehicle::Wheel::ground_contact_switch = &GameManager::Update_Meter;

@@ -56,6 +56,8 @@ void CachedFetch::accept_download(net::DownloadResult download) {
         return refuse(fmt::format("got {} bytes, expected {}", download.bytes.size(), request_.size));
     if (!bundle::same_hash(bundle::hash_bytes(download.bytes), request_.hash))
         return refuse("the bytes do not match the expected hash " + request_.hash.to_hex());
+    if (request_.check)
+        if (std::string why = request_.check(download.bytes); !why.empty()) return refuse(why);
     if (CacheResult stored = cache_.store(request_.name, request_.hash, download.bytes); !stored)
         log::error("{}", stored.error);
     result_ = FetchResult{true, false, std::move(download.bytes), {}};

@@ -19,6 +19,7 @@
 #include "engine/net/download.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct FetchRequest {
     bundle::ContentHash hash;
     std::uint64_t size = 0;
     net::DownloadRequest transfer;  // time-outs and redirects; url and limits are set from above
+    // A further check of downloaded bytes that match the hash, before they are stored (can they
+    // be opened?): an error line refuses them like a wrong hash; empty accepts them.
+    std::function<std::string(const std::vector<std::uint8_t>&)> check;
 };
 
 struct FetchResult {

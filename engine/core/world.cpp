@@ -20,6 +20,7 @@ void World::step(float real_seconds) {
     time_.game += time_.frame_delta;
     ++time_.frame;
 
+    for (WorldSystem* s : systems_) s->frame_start(*this);
     flush_starts();
     if (time_.scale > 0) {
         physics_accumulator_ += time_.frame_delta;

@@ -3,6 +3,7 @@
 // scheduler, input and the services that subsystems plug in.
 //
 // Frame order (step):
+//   the systems' frame start (outside work polled);
 //   physics ticks (0..n fixed steps; none at time scale 0), each followed by the systems'
 //     physics step with its trigger/contact callbacks and the routines waiting for it;
 //   frame ticks; routines waiting on time, a frame or a condition; delayed named calls;
@@ -32,6 +33,8 @@ class World;
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
+    // First thing in a frame, before any callback: outside work (downloads) moves on here.
+    virtual void frame_start(World&) {}
     virtual void physics_step(World&) {}
     virtual void draw(World&) {}
     virtual void object_destroyed(GameObject&) {}

@@ -173,6 +173,11 @@ void Downloader::poll() {
     }
 }
 
+void Downloader::wait(std::chrono::milliseconds at_most) {
+    if (impl_->transfers.empty() || at_most.count() <= 0) return;
+    curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(at_most.count()), nullptr);
+}
+
 std::size_t Downloader::active() const { return impl_->transfers.size(); }
 
 float Download::progress() const {

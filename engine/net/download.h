@@ -13,6 +13,7 @@
 //   announces none (a total of 0 at first is normal). It reaches 1 only on success.
 // - The bytes are whatever the server sent; check their hash before use.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,10 @@ public:
     void cancel(const std::shared_ptr<Download>& download);
     // Moves every transfer on without blocking and finishes those that are done.
     void poll();
+    // Waits at most `at_most` for network activity while transfers run (a headless run on a
+    // simulated clock uses it so that its frames do not outrun the network); returns at once
+    // when none runs.
+    void wait(std::chrono::milliseconds at_most);
     std::size_t active() const;
 
 private:

@@ -30,7 +30,7 @@ std::string settings(const std::string& key = "", const std::string& value = "")
     if (key == "developer") developer = value;
     if (key == "privacy") privacy = value;
     return "{\"pages\": {\"store\": " + store + ", \"package_id\": " + package + ", \"developer\": " + developer +
-           ", \"privacy\": " + privacy + "}}";
+           ", \"privacy\": " + privacy + "}, \"server_url\": \"https://assets.example/v1/\"}";
 }
 
 TEST(DeploymentSettings, ComposesTheStorePagesFromTheirIds) {
@@ -55,9 +55,10 @@ TEST(DeploymentSettings, TheInstalledFileReads) {
     std::ifstream in(text);
     std::stringstream s;
     s << in.rdbuf();
-    auto d = read_deployment(parse(s.str()), "settings.json", error);
+    auto d = read_deployment(parse(s.str()), "settings.json", error, "/opt/game/content");
     ASSERT_TRUE(d) << error;
     EXPECT_THAT(d->rate_page, HasSubstr("/store/apps/details?id="));
+    EXPECT_EQ(d->server_url, "file:///opt/game/server/");  // the tree the build writes beside the content
     EXPECT_THAT(d->developer_page, HasSubstr("/store/apps/developer?id="));
 }
 
@@ -79,6 +80,11 @@ TEST_P(BadSettings, IsOneLineNamingTheFileAndField) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, BadSettings,
     testing::Values(
+        Fault{"no_server_url", settings().substr(0, settings().find(", \"server_url\"")) + "}",
+              "settings.json: server_url: expected a string, found nothing"},
+        Fault{"ftp_server_url", "{\"pages\": " + settings().substr(10, settings().find(", \"server_url\"") - 10) +
+                                    ", \"server_url\": \"ftp://x.example/\"}",
+              "settings.json: server_url: expected an http:, https: or file: address, found \"ftp://x.example/\""},
         Fault{"not_an_object", "[1]", "settings.json: expected { \"pages\": { ... } }"},
         Fault{"no_pages", "{\"pagez\": {}}", "settings.json: expected { \"pages\""},
         Fault{"unknown_top_key", "{\"pages\": {}, \"colour\": 1}", "settings.json: unknown key 'colour'"},
@@ -98,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Fault>& p) { return std::string(p.param.name); });
 
 TEST(PageOverrides, ReplaceOnlyTheGivenPages) {
-    game::Deployment d{"https://a.example/rate", "https://a.example/dev", "https://a.example/privacy"};
+    game::Deployment d{"https://a.example/rate", "https://a.example/dev", "https://a.example/privacy", "https://assets.example/"};
     std::string error;
-    ASSERT_TRUE(apply_overrides(d, {.rate = "https://b.example/r", .developer = {}, .privacy = "http://c.example/p"},
+    ASSERT_TRUE(apply_overrides(d, {.rate = "https://b.example/r", .developer = {}, .privacy = "http://c.example/p", .server_url = {}},
                                 error))
         << error;
     EXPECT_EQ(d.rate_page, "https://b.example/r");
@@ -109,11 +115,11 @@ TEST(PageOverrides, ReplaceOnlyTheGivenPages) {
 }
 
 TEST(PageOverrides, ANonWebAddressNamesItsOption) {
-    game::Deployment d{"https://a.example/rate", "https://a.example/dev", "https://a.example/privacy"};
+    game::Deployment d{"https://a.example/rate", "https://a.example/dev", "https://a.example/privacy", "https://assets.example/"};
     std::string error;
-    EXPECT_FALSE(apply_overrides(d, {.rate = {}, .developer = "", .privacy = {}}, error));
+    EXPECT_FALSE(apply_overrides(d, {.rate = {}, .developer = "", .privacy = {}, .server_url = {}}, error));
     EXPECT_EQ(error, "--developer-url \"\": the address is empty");
-    EXPECT_FALSE(apply_overrides(d, {.rate = {}, .developer = {}, .privacy = "intent://x"}, error));
+    EXPECT_FALSE(apply_overrides(d, {.rate = {}, .developer = {}, .privacy = "intent://x", .server_url = {}}, error));
     EXPECT_THAT(error, HasSubstr("--privacy-url \"intent://x\": the scheme 'intent:'"));
     EXPECT_EQ(d.developer_page, "https://a.example/dev");
 }
@@ -122,6 +128,50 @@ TEST(PercentEncode, KeepsOnlyUnreservedBytes) {
     EXPECT_EQ(percent_encode("aZ09-._~"), "aZ09-._~");
     EXPECT_EQ(percent_encode(" ?&=#%+/"), "%20%3F%26%3D%23%25%2B%2F");
     EXPECT_EQ(percent_encode("\xc3\xa4"), "%C3%A4");
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// The asset server's address: web and file addresses as given (with their final '/'), a path
+// relative to the content folder as the file: address of that folder.
+TEST(AssetServerAddress, TakesWebAndFileAddressesAndResolvesRelativeFolders) {
+    struct Case {
+        const char* value;
+        std::optional<std::string> address;
+    };
+    const Case cases[] = {
+        {"https://cdn.example/dragrace/", "https://cdn.example/dragrace/"},
+        {"http://127.0.0.1:8080/v2", "http://127.0.0.1:8080/v2/"},
+        {"file:///srv/dragrace/", "file:///srv/dragrace/"},
+        {"../server/", "file:///opt/game/server/"},
+        {"server tree", "file:///opt/game/content/server%20tree/"},
+        {"ftp://x.example/", std::nullopt},
+        {"/srv/dragrace/", std::nullopt},
+        {"file://host/srv/", std::nullopt},
+        {"https://cdn.example/a b/", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(asset_server_address(c.value, "/opt/game/content", why), c.address) << c.value << ": " << why;
+        if (!c.address) {
+            EXPECT_FALSE(why.empty()) << c.value;
+        }
+    }
+}
+
+TEST(AssetServerAddress, TheCommandLineTakesOnlyWholeAddresses) {
+    game::Deployment d{"https://a.example/rate", "https://a.example/dev", "https://a.example/privacy", "file:///x/"};
+    std::string error;
+    ASSERT_TRUE(apply_overrides(d, {.rate = {}, .developer = {}, .privacy = {}, .server_url = "http://127.0.0.1:9/t"}, error))
+        << error;
+    EXPECT_EQ(d.server_url, "http://127.0.0.1:9/t/");
+    EXPECT_FALSE(apply_overrides(d, {.rate = {}, .developer = {}, .privacy = {}, .server_url = "../server/"}, error));
+    EXPECT_THAT(error, HasSubstr("--server-url \"../server/\": expected an http:, https: or file: address"));
 }
 
 }  // namespace

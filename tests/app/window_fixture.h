@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -26,8 +27,9 @@ class WindowGame : public testing::Test {
 protected:
     explicit WindowGame(std::filesystem::path shots_dir) : shots(std::move(shots_dir)) {}
 
-    // Opens the game in a 1024 x 576 window on fresh progress and loads `scene`.
-    void start(const std::string& scene) {
+    // Opens the game in a 1024 x 576 window on fresh progress and loads `scene` (the first of
+    // the list when empty); `adjust` may change the options first.
+    void start(const std::string& scene, const std::function<void(app::RuntimeOptions&)>& adjust = {}) {
         setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
         if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::filesystem::remove_all(shots);
@@ -37,6 +39,7 @@ protected:
         options.data_dir = shots / "data";
         options.seed = 1;
         options.headless = false;
+        if (adjust) adjust(options);
         std::string error;
         runtime = app::Runtime::start(options, error);
         ASSERT_TRUE(runtime) << error;

@@ -1,14 +1,19 @@
-# Runs one scenario: dragrace --headless --script SCRIPT --data-dir DATA [--bundle BUNDLE]; DATA is
-# fresh unless KEEP_DATA: then it is the data of an earlier run, as after a restart.
+# Runs one scenario: dragrace --headless --script SCRIPT --data-dir DATA [--scene SCENE]
+# [--bundle BUNDLE]; DATA is fresh unless KEEP_DATA: then it is the data of an earlier run, as
+# after a restart.
 if(NOT KEEP_DATA)
   file(REMOVE_RECURSE ${DATA})
+endif()
+set(scene_option)
+if(DEFINED SCENE AND NOT SCENE STREQUAL "")
+  set(scene_option --scene ${SCENE})
 endif()
 set(bundle_option)
 if(BUNDLE)
   set(bundle_option --bundle ${BUNDLE})
 endif()
 string(REPLACE "|" ";" extra "${EXTRA}")
-execute_process(COMMAND ${EXE} --headless --script ${SCRIPT} --data-dir ${DATA} --seed 1 ${bundle_option} ${extra}
+execute_process(COMMAND ${EXE} --headless --script ${SCRIPT} --data-dir ${DATA} --seed 1 ${scene_option} ${bundle_option} ${extra}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT DEFINED EXPECT_FAILURE OR EXPECT_FAILURE STREQUAL "")

@@ -11,6 +11,9 @@
 //   /redirect/<k>/<name>        k redirects, then the file
 //   /loop                       redirects to itself
 //   /to-file                    redirects to a file: address
+// A file can also be given a shape (shape()): sent in 16 chunks with a pause between them, and
+// cut (the connection closed) or held (hung until stop) after some bytes; or a status (fail()).
+// hits(path) counts the requests of each path.
 
 #include <httplib.h>
 
@@ -19,6 +22,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,6 +47,29 @@ public:
         std::lock_guard lock(mutex_);
         files_[name] = std::move(body);
     }
+    struct Shape {
+        std::size_t stop_at = std::string::npos;  // bytes sent before the cut or the hold
+        bool hold = false;                        // hang there instead of closing
+        int pause_ms = 0;                         // between chunks
+    };
+    void shape(const std::string& name, Shape shape) {
+        std::lock_guard lock(mutex_);
+        shapes_[name] = shape;
+    }
+    void fail(const std::string& name, int status) {
+        std::lock_guard lock(mutex_);
+        statuses_[name] = status;
+    }
+    void plain(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        shapes_.erase(name);
+        statuses_.erase(name);
+    }
+    int hits(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        return hits_[path];
+    }
+
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + path; }
     int requests() const { return requests_; }
     void stop() {
@@ -78,6 +105,18 @@ private:
         ++requests_;
         std::string rest, body;
         const std::string& path = req.path;
+        std::optional<Shape> shaped;
+        {
+            std::lock_guard lock(mutex_);
+            ++hits_[path.substr(1)];
+            if (auto s = statuses_.find(path.substr(1)); s != statuses_.end()) {
+                res.status = s->second;
+                res.set_content("status page", "text/plain");
+                return;
+            }
+            if (auto s = shapes_.find(path.substr(1)); s != shapes_.end()) shaped = s->second;
+        }
+        if (shaped && file(path.substr(1), body)) return send_shaped(res, std::move(body), *shaped);
         if (starts(path, "/status/", rest)) {
             res.status = std::stoi(rest);
             res.set_content("status page", "text/plain");
@@ -136,6 +175,22 @@ private:
             not_found(res);
         }
     }
+    void send_shaped(httplib::Response& res, std::string body, Shape shape) {
+        res.set_content_provider(
+            body.size(), "application/octet-stream",
+            [this, body, shape](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                const std::size_t end = std::min(shape.stop_at, body.size());
+                const std::size_t chunk = std::max<std::size_t>(1, body.size() / 16);
+                if (offset < end) {
+                    if (shape.pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(shape.pause_ms));
+                    sink.write(body.data() + offset, std::min(chunk, end - offset));
+                    return true;
+                }
+                if (end >= body.size()) return true;
+                if (shape.hold) hang();
+                return false;  // closes the connection
+            });
+    }
     static void not_found(httplib::Response& res) {
         res.status = 404;
         res.set_content("not found", "text/plain");
@@ -149,6 +204,9 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     std::map<std::string, std::string> files_;
+    std::map<std::string, Shape> shapes_;
+    std::map<std::string, int> statuses_;
+    std::map<std::string, int> hits_;
 };
 
 }  // namespace test

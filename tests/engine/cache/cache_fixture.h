@@ -33,7 +33,7 @@ protected:
     void publish(const std::vector<std::uint8_t>& bundle) { server.put("gameplay", text(bundle)); }
 
     engine::cache::FetchRequest request(const std::vector<std::uint8_t>& bundle, const std::string& path = "gameplay") {
-        return {"gameplay", server.url(path), engine::bundle::hash_bytes(bundle), bundle.size(), {}};
+        return {"gameplay", server.url(path), engine::bundle::hash_bytes(bundle), bundle.size(), {}, {}};
     }
     engine::cache::FetchResult run(engine::cache::FetchRequest r) {
         engine::cache::CachedFetch fetch(cache, downloader, std::move(r));

@@ -40,7 +40,7 @@ protected:
         if (!manifest) return manifest.error;
         const auto* entry = manifest.manifest->find("gameplay");
         if (!entry) return "no gameplay bundle in the manifest";
-        auto fetched = run({"gameplay", base + "gameplay", entry->hash, entry->size, {}});
+        auto fetched = run({"gameplay", base + "gameplay", entry->hash, entry->size, {}, {}});
         if (!fetched.ok) return fetched.error;
         auto bundle = engine::bundle::BundleArchive::open(std::move(fetched.bytes), "gameplay");
         if (!bundle) return bundle.error;

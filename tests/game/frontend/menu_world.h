@@ -169,7 +169,7 @@ public:
     RecordedPages pages;
     game::Deployment deployment{"https://play.example.com/store/apps/details?id=com.example.drag",
                                 "https://play.example.com/store/apps/developer?id=Example+Games",
-                                "https://example.com/privacy"};
+                                "https://example.com/privacy", "file:///nowhere/"};
     engine::SceneLoader loader{world, app::all_classes(), content.mounts()};
     engine::SceneManager scenes{world, loader, {"Boot", "Menu", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
                                                 "Scene 0 (Day City I)"}};
