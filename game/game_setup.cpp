@@ -50,6 +50,8 @@
 #include "game/race_ui/starting_anim.h"
 #include "game/race_ui/ui_controller.h"
 #include "game/services/ads_manager.h"
+#include "game/services/call_ads.h"
+#include "game/services/consent_script.h"
 #include "vehicle/chassis/wheel.h"
 
 namespace game {
@@ -113,6 +115,8 @@ void install(engine::ClassRegistry& registry) {
         .add<selectOpponent>()
         .add<LanguageManager>()
         .add<AdsManager>()
+        .add<CallAds>()
+        .add<ConsentScript>()
         .add<DemoClock>();
     // Wheels feel the road only once the race runs: until then both cars count as airborne.
     vehicle::Wheel::ground_contact_switch = &GameManager::Update_Meter;
