@@ -27,12 +27,14 @@ protected:
         data = std::filesystem::temp_directory_path() / ("dragrace-headless-" + std::to_string(seed()));
     }
     ~HeadlessGame() override {
+        runner.reset();
         runtime.reset();
         std::filesystem::remove_all(data);
     }
 
     // A start of the game on the same data folder (the process quits before: the store closes).
     void start() {
+        runner.reset();
         runtime.reset();
         // A new process starts with the scripts' process-wide fields as they are declared.
         game::ConsentScript::answered_this_run.reset();
@@ -48,15 +50,16 @@ protected:
         ASSERT_TRUE(runtime) << error;
         ASSERT_TRUE(runtime->load_first_scene("", error)) << error;
         output.str("");
+        runner = std::make_unique<app::Runner>(*runtime, 60, output);
     }
 
-    // Runs script lines; fails the test with the runner's message when a line fails.
+    // Runs script lines (one runner per start, so a bot keeps driving); fails the test with the runner's message when a line fails.
     void run(const std::string& lines) {
         std::string error;
         auto script = app::parse_script(lines, "test.script", error);
         ASSERT_TRUE(script) << error;
         testing::internal::CaptureStderr();
-        const int status = app::Runner(*runtime, 60, output).run(*script);
+        const int status = runner->run(*script);
         const std::string said = testing::internal::GetCapturedStderr();
         ASSERT_EQ(status, 0) << said;
         log += said;
@@ -84,6 +87,7 @@ protected:
 
     std::filesystem::path data;
     std::unique_ptr<app::Runtime> runtime;
+    std::unique_ptr<app::Runner> runner;  // one for the run: it keeps the bot's policy
     std::ostringstream output;
     std::string log;  // the engine's lines of every run so far
 };
