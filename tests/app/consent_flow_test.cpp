@@ -9,6 +9,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -40,7 +43,12 @@ TEST_F(ConsentFlow, AFreshStartHoldsTheMenuUntilYesThenAdsStartWithConsent) {
         "expect time.scale == 0\n"
         "expect inactive Canvas/Mainmenu/MMPanel\n");
     EXPECT_THAT(events("ads"), IsEmpty()) << "an ad was asked for before the answer";
-    // The analytics service comes up at the ad manager's first frame, answer or not.
+    // The analytics service comes up at the ad manager's first frame, answer or not (its check
+    // answers on its own thread: frames go on until it has, 2 s at most).
+    for (int i = 0; i < 2000 && !runtime->analytics->up(); ++i) {
+        run("frames 1\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(runtime->analytics->up());
     run("click Consent/Dialog/Btn_Yes\n"
         "expect time.scale == 1\n"
