@@ -123,7 +123,7 @@ HouseAdLayer* HouseAdNetwork::layer() {
 }
 
 bool HouseAdNetwork::refuse_before_initialise(std::string_view what) const {
-    if (initialised_) return false;
+    if (initialised_ || initialise_pending_) return false;
     engine::log::info("house ads: {} before the network was initialised; ignored", what);
     return true;
 }
@@ -241,12 +241,12 @@ void HouseAdNetwork::hide_banner(std::uint64_t id) {
     if (banner_shown_ == 0 || banner_shown_ != id) return;
     banner_shown_ = 0;
     if (HouseAdLayer* l = layer_.get()) set_active(l->banner, false);
-    journal_.write("hide", {{"format", "banner"}, {"view", std::int64_t(id)}});
+    journal_.write("hide", {{"format", "banner"}, {"personalised", consent_}, {"view", std::int64_t(id)}});
     refresh_state();
 }
 
 void HouseAdNetwork::hide_all() {
-    journal_.write("hide_all");
+    journal_.write("hide_all", {{"personalised", consent_}});
     hide_banner(banner_shown_);
     HouseAdLayer* l = layer_.get();
     if (showing_ == Showing::interstitial && l) {
