@@ -5,7 +5,9 @@
 
 #include "tests/app/headless_game.h"
 
+#include "engine/ui/rect_transform.h"
 #include "game/race/game_manager.h"
+#include "game/services/ads_manager.h"
 
 #include <gmock/gmock.h>
 
@@ -122,6 +124,32 @@ TEST_F(AdsTimeline, EveryWayOutOfTheLevelShowsOrHidesTheBanner) {
     const std::size_t at = mark();
     run("click Canvas/LevelComplete/Btn_Next\n");
     EXPECT_THAT(whats(since(at)), ElementsAre("NextLevel", "hide banner", "show banner MainMenu"));
+}
+
+// On any screen shape the banner strip lies clear of the accelerator, the gear buttons, the
+// pause button and the end panels' buttons (the banner eats the touches it covers).
+TEST_F(AdsTimeline, TheBannerLeavesTheRaceControlsFree) {
+    start_level(1, "off");
+    game::AdsManager::Instance->SHOW_BANNER(int(game::AdPlacement::OnSuccess));
+    run("frames 1\nexpect active HouseAds/Banner\n");
+    const char* controls[] = {"Canvas/InGame/Btn_Accelerate", "Canvas/InGame/Btn_GearUp", "Canvas/InGame/Btn_GearDown",
+                              "Canvas/Btn_Pause", "Canvas/LevelComplete/Btn_Next", "Canvas/LevelComplete/Btn_Restart",
+                              "Canvas/LevelComplete/Btn_Menu", "Canvas/LevelFail/Btn_Next", "Canvas/LevelFail/Btn_Restart",
+                              "Canvas/LevelFail/Btn_Menu", "Canvas/Pause/Btn_Menu"};
+    const std::pair<int, int> screens[] = {{1024, 576}, {2340, 1080}, {1024, 768}, {800, 480}, {2960, 1440}};
+    for (const auto& [width, height] : screens) {
+        runtime->world.screen().width = width;
+        runtime->world.screen().height = height;
+        const engine::Rect banner = runtime->world.find("HouseAds/Banner")->get_component<engine::RectTransform>()->canvas_bounds();
+        for (const char* path : controls) {
+            engine::GameObject* control = runtime->world.find(path);
+            ASSERT_TRUE(control) << path;
+            const engine::Rect r = control->get_component<engine::RectTransform>()->canvas_bounds();
+            const bool apart = r.min.x >= banner.max().x || r.max().x <= banner.min.x || r.min.y >= banner.max().y ||
+                               r.max().y <= banner.min.y;
+            EXPECT_TRUE(apart) << path << " on a " << width << " x " << height << " screen";
+        }
+    }
 }
 
 }  // namespace
