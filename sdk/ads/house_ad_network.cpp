@@ -156,45 +156,40 @@ void HouseAdNetwork::request(Load& load, bool ready, std::string_view format, in
 }
 
 void HouseAdNetwork::show_interstitial(int placement) {
-    if (refuse_before_initialise("an interstitial show")) return;
-    HouseAdLayer* l = layer();
-    auto entry = about("interstitial", placement);
-    if (!interstitial_ready_ || showing_ != Showing::none || !l) {
-        entry.emplace_back("refused", !interstitial_ready_ ? "none loaded" : "another ad is on screen");
-        journal_.write("show_refused", std::move(entry));
-        return;
-    }
-    interstitial_ready_ = false;
-    showing_ = Showing::interstitial;
-    shown_placement_ = placement;
-    shown_at_ = world_.time().real;
+    HouseAdLayer* l = begin_show(interstitial_ready_, Showing::interstitial, "interstitial", placement);
+    if (!l) return;
     set_active(l->interstitial_close, false);
     set_text(l->interstitial_caption, consent_ ? personalised_caption : plain_caption);
     set_active(l->interstitial, true);
-    journal_.write("show", std::move(entry));
     refresh_state();
 }
 
 void HouseAdNetwork::show_rewarded(int placement) {
-    if (refuse_before_initialise("a rewarded video show")) return;
-    HouseAdLayer* l = layer();
-    auto entry = about("rewarded", placement);
-    if (!rewarded_ready_ || showing_ != Showing::none || !l) {
-        entry.emplace_back("refused", !rewarded_ready_ ? "none loaded" : "another ad is on screen");
-        journal_.write("show_refused", std::move(entry));
-        return;
-    }
-    rewarded_ready_ = false;
-    showing_ = Showing::rewarded;
-    shown_placement_ = placement;
-    shown_at_ = world_.time().real;
+    HouseAdLayer* l = begin_show(rewarded_ready_, Showing::rewarded, "rewarded", placement);
+    if (!l) return;
     reward_given_ = false;
     if (l->rewarded_progress) l->rewarded_progress->set_fill_amount(0);
     set_text(l->rewarded_caption, std::string(consent_ ? personalised_caption : plain_caption) +
                                       " - watch to the end for your reward");
     set_active(l->rewarded, true);
-    journal_.write("show", std::move(entry));
     refresh_state();
+}
+
+HouseAdLayer* HouseAdNetwork::begin_show(bool& ready, Showing showing, std::string_view format, int placement) {
+    if (refuse_before_initialise(format)) return nullptr;
+    HouseAdLayer* l = layer();
+    auto entry = about(format, placement);
+    if (!ready || showing_ != Showing::none || !l) {
+        entry.emplace_back("refused", !ready ? "none loaded" : "another ad is on screen");
+        journal_.write("show_refused", std::move(entry));
+        return nullptr;
+    }
+    ready = false;
+    showing_ = showing;
+    shown_placement_ = placement;
+    shown_at_ = world_.time().real;
+    journal_.write("show", std::move(entry));
+    return l;
 }
 
 void HouseAdNetwork::close_interstitial() {

@@ -76,6 +76,9 @@ private:
     void show_banner(std::uint64_t id, int placement);
     void hide_banner(std::uint64_t id);
     void request(Load& load, bool ready, std::string_view format, int placement);
+    // Takes the held ad (`ready`) for a show at `placement` and journals it; null, journalled as
+    // refused, when none is held or another ad is on screen.
+    HouseAdLayer* begin_show(bool& ready, Showing showing, std::string_view format, int placement);
     // True when the load finished this tick; `filled` says whether it found an ad.
     bool finish(Load& load, bool& ready, std::string_view format);
     void refresh_state();
