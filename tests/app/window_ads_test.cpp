@@ -23,7 +23,7 @@ double share(const Pixels& p, Area a, bool (*f)(Rgb)) {
     return count(p, a, f) / all;
 }
 
-TEST_F(WindowAds, ConsentDialogBannerAndInterstitialWithItsCloseButton) {
+TEST_F(WindowAds, ConsentDialogBannerInterstitialRewardedVideoAndToast) {
     start("Menu");
     if (IsSkipped() || HasFatalFailure()) return;
     run_script("window_ads.script");
@@ -49,6 +49,16 @@ TEST_F(WindowAds, ConsentDialogBannerAndInterstitialWithItsCloseButton) {
     const Area close = area_of(world, "HouseAds/Interstitial/Close");
     EXPECT_LT(share(ad, close, light), 0.05);
     EXPECT_GT(share(closable, close, light), 0.5);
+    // The rewarded video's progress bar about half full; the toast's words.
+    const Pixels video = shot("rewarded.png");
+    const Area bar = area_of(world, "HouseAds/Rewarded/Track");
+    const auto green_at = [&](double across) {
+        const Rgb c = at(video, bar.x0 + int((bar.x1 - bar.x0) * across), (bar.y0 + bar.y1) / 2);
+        return c.g > 180 && c.r < 160;
+    };
+    EXPECT_TRUE(green_at(0.2));
+    EXPECT_FALSE(green_at(0.8));
+    EXPECT_GT(share(shot("toast.png"), area_of(world, "Toast/Notice/Text"), light), 0.02);
 }
 
 }  // namespace
