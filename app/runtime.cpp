@@ -18,6 +18,7 @@
 #include "engine/ui/ui_classes.h"
 #include "game/game_setup.h"
 #include "game/services/app_constants.h"
+#include "game/services/ad_placement.h"
 #include "sdk/sdk_classes.h"
 #include "vehicle/camera/camera_classes.h"
 #include "vehicle/vehicle_classes.h"
@@ -134,6 +135,9 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     rt->fill_sprite_sizes_on_first_use();
     rt->world.set_service<engine::SpriteSizes>(&rt->sprite_sizes);
     rt->analytics = std::make_unique<sdk::Analytics>(rt->world, options.data_dir);
+    rt->ads = std::make_unique<sdk::HouseAdNetwork>(rt->world, options.data_dir,
+                                                    [](int p) { return std::string(game::placement_name(p)); });
+    rt->toast = std::make_unique<sdk::ScreenToast>(rt->world);
     if (options.headless) {
         auto recorded = std::make_unique<RecordedPages>(rt->world, *rt->analytics);
         rt->recorded_pages = recorded.get();

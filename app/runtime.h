@@ -11,7 +11,9 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui_input.h"
+#include "sdk/ads/house_ad_network.h"
 #include "sdk/analytics/analytics.h"
+#include "sdk/toast/screen_toast.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_manager.h"
@@ -77,6 +79,8 @@ public:
     std::unique_ptr<engine::ClipLibrary> clips;
     std::unique_ptr<engine::AudioDevice> audio;  // heard in a window, silent headless
     std::unique_ptr<sdk::Analytics> analytics;
+    std::unique_ptr<sdk::HouseAdNetwork> ads;  // a world service: the desktop ad network
+    std::unique_ptr<sdk::ScreenToast> toast;   // a world service: the on-screen notice
     std::unique_ptr<engine::SceneManager> scenes;
     game::Deployment deployment;                   // a world service
     std::unique_ptr<engine::ExternalPages> pages;  // a world service: the browser, or recorded headless

@@ -57,6 +57,8 @@
 #include "game/services/sc_manager.h"
 #include "game/services/assets_loading_script.h"
 #include "game/services/start_control.h"
+#include "game/services/call_ads.h"
+#include "game/services/consent_script.h"
 #include "vehicle/chassis/wheel.h"
 
 namespace game {
@@ -127,6 +129,8 @@ void install(engine::ClassRegistry& registry) {
         .add<ExitPrompt>()
         .add<AssetsLoadingScript>()
         .add<StartControl>()
+        .add<CallAds>()
+        .add<ConsentScript>()
         .add<DemoClock>();
     // Wheels feel the road only once the race runs: until then both cars count as airborne.
     vehicle::Wheel::ground_contact_switch = &GameManager::Update_Meter;

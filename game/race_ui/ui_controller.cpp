@@ -8,6 +8,7 @@
 #include "game/race/game_manager.h"
 #include "game/progress/progress.h"
 #include "game/race/trigger_system.h"
+#include "game/services/ads_manager.h"
 #include "sdk/analytics/analytics.h"
 #include "sdk/tween/panel_tween.h"
 
@@ -27,6 +28,15 @@ engine::GameObject* find_named(const engine::GameObject& under, std::string_view
 
 void set_scale(const UIController::Object& object, float scale) {
     if (object) object->transform().local_scale = {scale, scale, scale};
+}
+
+// Ad calls are made only when there is an ad manager; without one nothing else changes.
+void show_interstitial(AdPlacement placement) {
+    if (AdsManager::Instance) AdsManager::Instance->SHOW_INTERTITIAL(int(placement));
+}
+
+void show_banner(AdPlacement placement) {
+    if (AdsManager::Instance) AdsManager::Instance->SHOW_BANNER(int(placement));
 }
 
 }  // namespace
@@ -141,6 +151,8 @@ void UIController::Pause_Btn() {
 engine::Routine UIController::PauseAd() {
     co_await engine::wait_seconds(0);
     send_event("Pause");
+    show_interstitial(AdPlacement::OnPause);
+    show_banner(AdPlacement::OnPause);
 }
 
 void UIController::Btn_Resume() { start_routine("Co_Resume"); }
@@ -153,6 +165,7 @@ engine::Routine UIController::Co_Resume() {
     set_active(Btn_Pause, true);
     set_active(Level_Pause, false);
     send_event("Resume");
+    show_banner(AdPlacement::MainMenu);
 }
 
 // ---- Leaving the level ----------------------------------------------------------------------
@@ -163,6 +176,7 @@ void UIController::Btn_Restart() {
     world().time().scale = 1;
     start_routine("_WaitRestart");
     send_event("Restart");
+    show_banner(AdPlacement::MainMenu);
 }
 
 engine::Routine UIController::_WaitRestart() {
@@ -173,6 +187,7 @@ engine::Routine UIController::_WaitRestart() {
 
 void UIController::LoadNextLevel() {
     send_event("NextLevel");
+    show_banner(AdPlacement::MainMenu);
     start_routine(active_scene_name(world()) == "10" ? "GameFinishLoading" : "Loading");
 }
 
@@ -200,6 +215,7 @@ engine::Routine UIController::GameFinishLoading() {
 
 void UIController::GoToMainMenu() {
     send_event("BackToMainMenu");
+    if (AdsManager::Instance) AdsManager::Instance->HIDE_BANNER();
     set_active(Level_Load, true);
     load_scene("Menu");
     world().time().scale = 1;
@@ -232,6 +248,8 @@ void UIController::show_end_panel(const Object& panel) {
 
 engine::Routine UIController::LevelCompleteAd() {
     co_await engine::wait_real_seconds(0.5f);
+    show_interstitial(AdPlacement::OnSuccess);
+    show_banner(AdPlacement::OnSuccess);
     send_event("Complete");
 }
 
@@ -244,6 +262,8 @@ void UIController::LevelFail() {
 engine::Routine UIController::LevelFailedAd() {
     co_await engine::wait_real_seconds(0.5f);
     send_event("Failed");
+    show_interstitial(AdPlacement::OnFailure);
+    show_banner(AdPlacement::OnFailure);
 }
 
 // ---- In-race controls -----------------------------------------------------------------------

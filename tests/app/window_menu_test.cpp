@@ -6,6 +6,7 @@
 
 #include "engine/ui/image.h"
 #include "game/frontend/main_menu_controller.h"
+#include "sdk/ads/ad_network.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ TEST_F(WindowMenu, MainMenuGarageRivalsAndRanksInEnglishAndArabic) {
     start("");
     if (IsSkipped() || HasFatalFailure()) return;
     runtime->prefs->set_int("CoinsGame", 250);
+    // The menu's own pictures, with no ads over them: consent answered before, no ad network.
+    runtime->prefs->set_int("showConsent", 1);
+    runtime->world.set_service<sdk::AdNetwork>(nullptr);
     std::string error;
     ASSERT_TRUE(runtime->load_first_scene("Menu", error)) << error;
 

@@ -64,13 +64,13 @@ std::vector<Transition> transitions() {
     return {
         {"MainMenuToCarSelection", {"Main/Menu"}, [](MainMenuController& c) { c.MainMenu_To_CarSelection(); }, 7,
          {"Main/CarSelect", "Showroom"}, {"Main/Menu", "Main/Loading"},
-         {"MainMenuEvents ButtonClick Play"}, {{"SHOW_INTERTITIAL MidScene1", 4}}},
+         {"MainMenuEvents ButtonClick Play"}, {{"interstitial MidScene1", 4}}},
         {"CarSelectionToMainMenu", {"Main/CarSelect", "Showroom"}, [](MainMenuController& c) { c.CarSelectPanel_To_MainMenu(); }, 1,
          {"Main/Menu"}, {"Main/CarSelect", "Showroom"},
          {"LevelDesignEvents ButtonClick Back_CarSelection"}, {}},
         {"CarSelectionToRivals", {"Main/CarSelect", "Showroom", "Camera"}, [](MainMenuController& c) { c.CarSelectPanel_To_TrackSelection(); }, 4,
          {"Main/Rivals", "RivalStage"}, {"Main/CarSelect", "Showroom", "Main/Loading", "Camera"},
-         {"LevelDesignEvents ButtonClick CarSelect"}, {{"SHOW_INTERTITIAL SelectionScene", 1}}},
+         {"LevelDesignEvents ButtonClick CarSelect"}, {{"interstitial SelectionScene", 1}}},
         {"RivalsToCarSelection", {"Main/Rivals", "RivalStage"}, [](MainMenuController& c) { c.TrackSelection_To_CarSelectPanel(); }, 1,
          {"Main/CarSelect", "Showroom", "Camera"}, {"Main/Rivals", "RivalStage"},
          {"LevelDesignEvents ButtonClick Back_LevelSelection"}, {}},
@@ -107,7 +107,7 @@ TEST_P(TransitionTest, SwitchesItsScreensAtItsTimeWithItsEventsAndAds) {
         for (const auto& [ad, at] : t.ads) {
             expected_ads.push_back(ad);
             const auto space = ad.find(' ');
-            EXPECT_NEAR(menu.time_of("ad", "placement", ad.substr(space + 1)) - start, at, 0.021) << ad;
+            EXPECT_NEAR(menu.ad_network.time_of(ad.substr(space + 1)) - start, at, 0.021) << ad;
         }
     EXPECT_EQ(menu.ads(), expected_ads);
 }
@@ -156,8 +156,8 @@ TEST(MainMenu, PlayOnARivalLoadsItsLevelFiveSecondsLater) {
         EXPECT_EQ(menu.scenes.active_name(), "Menu");
         EXPECT_TRUE(menu.active("Main/Loading"));
         EXPECT_FALSE(menu.active("Main/Rivals"));
-        EXPECT_EQ(menu.ads(), Lines{"SHOW_INTERTITIAL Gameplay"});
-        EXPECT_NEAR(menu.time_of("ad", "placement", "Gameplay") - start, 3 + menu.dt, 0.021);
+        EXPECT_EQ(menu.ads(), Lines{"interstitial Gameplay"});
+        EXPECT_NEAR(menu.ad_network.time_of("Gameplay") - start, 3 + menu.dt, 0.021);
         menu.run(0.2);
         EXPECT_EQ(menu.scenes.active_name(), std::to_string(c.level));
     }
@@ -206,7 +206,7 @@ TEST_F(MainMenuTest, TheMainMenuBannerComesOneFrameLater) {
     controller->CallMainMenuAd();
     EXPECT_EQ(menu.ads(), Lines{});
     menu.frame();
-    EXPECT_EQ(menu.ads(), Lines{"SHOW_BANNER MainMenu"});
+    EXPECT_EQ(menu.ads(), Lines{"banner MainMenu"});
 }
 
 TEST_F(MainMenuTest, PagesOpenTheDeploymentsAddressesAndReport) {

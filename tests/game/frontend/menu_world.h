@@ -1,7 +1,7 @@
 #pragma once
 // A headless world for the menu scripts: scene files written by the test, the scene list of the
-// game (level N at build index N + 1), an in-memory preference store, the analytics list (where
-// the ad manager notes its requests), a page service that records what it was asked to open and
+// game (level N at build index N + 1), an in-memory preference store, the analytics list, an ad
+// network that notes what it is asked to show, a page service that records what it was asked to open and
 // the deployment's page addresses. The clock steps 0.02 s frames.
 
 #include "app/runtime.h"
@@ -16,6 +16,7 @@
 #include "game/race/game_manager.h"
 #include "sdk/analytics/analytics.h"
 #include "tests/support/content_dir.h"
+#include "tests/support/recording_ad_network.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,8 @@ public:
         }
         return out;
     }
-    std::vector<std::string> ads() const { return events("ad", {"operation", "placement"}); }
+    // What the ad network was asked to show: "interstitial MidScene1", "banner MainMenu".
+    std::vector<std::string> ads() const { return ad_network.shows(); }
     std::vector<std::string> tracked() const { return events("tracked", {"category", "action", "label"}); }
     // The real time of the first event of a kind whose `field` is `value`; -1 when none.
     double time_of(std::string_view kind, std::string_view field, std::string_view value) const {
@@ -174,6 +176,7 @@ public:
     engine::SceneManager scenes{world, loader, {"Boot", "Menu", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
                                                 "Scene 0 (Day City I)"}};
     std::unique_ptr<sdk::Analytics> analytics = std::make_unique<sdk::Analytics>(world, content.path() / "data");
+    test::RecordingAdNetwork ad_network{world};
 };
 
 }  // namespace test

@@ -69,7 +69,7 @@ TEST(MenuEntry, TheFirstVisitShowsTheDisclaimerAndALaterOneSkipsIt) {
         EXPECT_TRUE(MainMenuController::isSecondLoad);
         EXPECT_EQ(MainMenuController::MMC->LevelsUnlocked, 3);
         e.menu.frame();
-        EXPECT_EQ(e.menu.ads(), Lines{"SHOW_BANNER MainMenu"});
+        EXPECT_EQ(e.menu.ads(), Lines{"banner MainMenu"});
         // The return staggers the items: the first at once, the second half a second later.
         auto* second_item = e.menu.object("Main/Menu/Exit").get_component<sdk::PanelTween>();
         EXPECT_TRUE(second_item->is_open());
@@ -96,7 +96,7 @@ TEST(MenuEntry, TheNextLevelButtonOpensTheShowroomAtOnce) {
     EXPECT_TRUE(e.menu.active("Entry"));
     EXPECT_FALSE(MainMenuController::DirectLS);
     EXPECT_EQ(MainMenuController::MMC->LevelsUnlocked, 3);
-    EXPECT_EQ(e.menu.ads(), Lines{"SHOW_BANNER MainMenu"});
+    EXPECT_EQ(e.menu.ads(), Lines{"banner MainMenu"});
     e.menu.run(5);
     EXPECT_FALSE(e.menu.active("Main/Menu"));
 
