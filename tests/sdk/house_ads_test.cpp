@@ -7,6 +7,7 @@
 
 #include "engine/core/class_info.h"
 #include "engine/core/world.h"
+#include "engine/content/folder_source.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/ui_classes.h"
 #include "sdk/analytics/analytics.h"
@@ -67,7 +68,14 @@ protected:
 
     std::filesystem::path folder = fresh_folder();  // before the services that write there
     engine::World world;
-    engine::SceneLoader loader{world, classes(), DRAGRACE_CONTENT_DIR};
+    static const engine::ContentMounts& shipped_content() {
+        static engine::ContentMounts mounts;
+        static const bool mounted =
+            (mounts.mount_back(std::make_shared<engine::FolderSource>(DRAGRACE_CONTENT_DIR)), true);
+        (void)mounted;
+        return mounts;
+    }
+    engine::SceneLoader loader{world, classes(), shipped_content()};
     sdk::Analytics analytics{world, folder};
     sdk::HouseAdNetwork network{world, folder, [](int p) { return p == 27 ? std::string("Default") : std::string(); }};
     std::vector<std::string> heard;

@@ -76,7 +76,7 @@ protected:
     test::ContentDir content;
     engine::World world;
     std::unique_ptr<engine::PrefStore> prefs = engine::PrefStore::open_in_memory();
-    engine::SceneLoader loader{world, app::all_classes(), content.path()};
+    engine::SceneLoader loader{world, app::all_classes(), content.mounts()};
     engine::SceneManager scenes{world, loader, {"Menu", "1"}};
     sdk::Analytics analytics{world, content.path() / "data"};
     test::RecordingAdNetwork network{world};
