@@ -1,5 +1,6 @@
 #include "engine/core/value.h"
 
+#include "engine/core/bounded_read.h"
 #include "engine/core/input_limits.h"
 
 #include <nlohmann/json.hpp>
@@ -273,11 +274,10 @@ std::optional<Value> read_json_file(const std::filesystem::path& path, std::stri
         error = "cannot open " + path.string();
         return std::nullopt;
     }
-    // Read one byte past the limit: the size may change between the check and the read.
-    std::string text(limits::max_content_file_bytes + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(std::size_t(in.gcount()));
-    if (text.size() > limits::max_content_file_bytes) {
+    // The size may change between the check and the read: the read itself stops past the limit.
+    std::string text;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!read_at_most(in, limits::max_content_file_bytes, text, ec ? 0 : std::size_t(size))) {
         error = path.string() + " is larger than the limit of " + std::to_string(limits::max_content_file_bytes) + " bytes";
         return std::nullopt;
     }
