@@ -36,6 +36,7 @@ protected:
         options.data_dir = shots / "data";
         options.seed = 1;
         options.headless = false;
+        options.shell = &app::linked_window_shell();
         std::string error;
         runtime = app::Runtime::start(options, error);
         ASSERT_TRUE(runtime) << error;

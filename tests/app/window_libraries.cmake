@@ -1,0 +1,47 @@
+# Which shared libraries a run maps, as the dynamic loader reports them (LD_DEBUG=libs, which
+# covers libraries loaded later with dlopen): a headless run of a race maps none of the
+# window, GL and sound libraries; a run in a window (SDL's offscreen driver) loads them through
+# the window module and plays its frames.
+set(window_libraries "lib(SDL2|GLESv2|GLX|GL|EGL|OpenGL|GLdispatch|openal|X11|xcb|wayland-[a-z]+|pulse|asound|drm|gbm)\\.so")
+
+function(run_with_loader_log out_var)
+  file(REMOVE_RECURSE ${DATA})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=libs ${ARGN} --data-dir ${DATA} --seed 1
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${out_var} "${err}" PARENT_SCOPE)
+  set(${out_var}_rc ${rc} PARENT_SCOPE)
+  set(${out_var}_out "${out}" PARENT_SCOPE)
+endfunction()
+
+# Headless: a race from the start to the first frames of its countdown.
+file(WRITE ${WORK}/headless.script "load 1\nframes 5\nexpect scene 1\n")
+run_with_loader_log(headless ${EXE} --headless --script ${WORK}/headless.script)
+if(NOT headless_rc EQUAL 0)
+  message(FATAL_ERROR "the headless run failed (exit ${headless_rc}):\n${headless_out}")
+endif()
+string(REGEX MATCHALL "calling init: [^\n]*" headless_inits "${headless}")
+list(LENGTH headless_inits count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "the loader's log names no library: LD_DEBUG=libs did not take effect")
+endif()
+message("headless: ${count} libraries initialised")
+foreach(line ${headless_inits})
+  if(line MATCHES "${window_libraries}")
+    message(FATAL_ERROR "a headless run mapped a window library: ${line}")
+  endif()
+endforeach()
+
+# In a window: the module and its libraries load, and the script plays in it.
+file(WRITE ${WORK}/window.script "frames 3\nexpect scene Demo\n")
+run_with_loader_log(window SDL_VIDEODRIVER=offscreen MESA_GLES_VERSION_OVERRIDE=3.0 ${EXE} --windowed
+                    --script ${WORK}/window.script)
+if(window MATCHES "cannot open the game window")
+  message("SKIP: no GLES 3.0 window here")
+  return()
+endif()
+if(NOT window_rc EQUAL 0)
+  message(FATAL_ERROR "the window run failed (exit ${window_rc}):\n${window_out}")
+endif()
+if(NOT window MATCHES "calling init: [^\n]*libdragrace-window\\.so" OR NOT window MATCHES "calling init: [^\n]*libSDL2")
+  message(FATAL_ERROR "the window run did not load the window module and SDL")
+endif()
