@@ -1,5 +1,7 @@
 #include "engine/core/json_fast_path.h"
 
+#include "engine/core/input_limits.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -54,7 +56,17 @@ private:
         }
     }
 
+    // Nesting past the limit is left to the full path, which names the place.
+    struct Level {
+        explicit Level(int& depth) : depth_(depth) { ++depth_; }
+        ~Level() { --depth_; }
+        bool within() const { return depth_ <= limits::max_json_depth; }
+        int& depth_;
+    };
+
     bool object(Value& out) {
+        const Level level(depth_);
+        if (!level.within()) return false;
         ++p_;  // '{'
         Value::Object members;
         skip_space();
@@ -90,6 +102,8 @@ private:
     }
 
     bool array(Value& out) {
+        const Level level(depth_);
+        if (!level.within()) return false;
         ++p_;  // '['
         Value::Array items;
         skip_space();
@@ -181,8 +195,9 @@ private:
         return true;
     }
 
+    // A string longer than the limit as written (escapes included) is left to the full path.
     bool string(std::string& s) {
-        ++p_;  // '"'
+        const char* open = p_++;  // '"'
         while (true) {
             const char* run = p_;
             while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
@@ -192,6 +207,7 @@ private:
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
+                if (std::size_t(p_ - open) > limits::max_json_string_bytes) return false;
                 ++p_;
                 return true;
             }
@@ -287,6 +303,7 @@ private:
 
     const char* p_;
     const char* end_;
+    int depth_ = 0;
 };
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace engine::json_detail {
 
-// The Value of `text`, or nullopt where the full parser has to decide. Nesting must already be
-// within limits (parse_json checks it first).
+// The Value of `text`, or nullopt where the full parser has to decide (beyond the nesting and
+// string limits of engine/core/input_limits.h too).
 std::optional<Value> read_plain(std::string_view text);
 
 // The full parser alone (nlohmann's event parser), for tests that compare the two.

@@ -221,13 +221,13 @@ std::optional<Value> parse_json(std::string_view text, std::string& error) {
                 std::to_string(limits::max_content_file_bytes);
         return std::nullopt;
     }
+    // Content is plain JSON within the limits: the quick reader takes it. What it declines is
+    // checked against the limits and read by the full parser, which names the fault.
+    if (auto value = json_detail::read_plain(text)) return value;
     if (auto why = beyond_limits(text)) {
         error = *why;
         return std::nullopt;
     }
-    // Content is plain JSON: the quick reader takes it; the full parser reads what it declines
-    // and names the fault of a bad text.
-    if (auto value = json_detail::read_plain(text)) return value;
     return json_detail::read_full(text, error);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/core/json_fast_path.h"
 
+#include "engine/core/input_limits.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,6 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknown_escape", R"(["\x"])", false},
         Case{"unclosed", "{\"a\": [1, 2}", false}),
     [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+// Past the nesting or string limits it declines, so that the full path names the limit.
+TEST(JsonFastPathLimits, DeclinesPastTheNestingAndStringLimits) {
+    const auto nested = [](int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); };
+    EXPECT_TRUE(jd::read_plain(nested(engine::limits::max_json_depth)));
+    EXPECT_FALSE(jd::read_plain(nested(engine::limits::max_json_depth + 1)));
+    // The limit counts the string as written from its opening quote, escapes included.
+    const auto text = [](std::size_t bytes) { return "\"" + std::string(bytes, 'x') + "\""; };
+    EXPECT_TRUE(jd::read_plain(text(engine::limits::max_json_string_bytes - 1)));
+    EXPECT_FALSE(jd::read_plain(text(engine::limits::max_json_string_bytes)));
+    std::string error;
+    EXPECT_FALSE(engine::parse_json(text(engine::limits::max_json_string_bytes), error));
+    EXPECT_NE(error.find("longer than the limit"), std::string::npos) << error;
+}
 
 // Every content file the game ships is plain: the quick reader takes each, value for value.
 TEST(JsonFastPathContent, TakesEveryShippedFile) {
