@@ -1,5 +1,6 @@
-// A whole headless level, from scene load to the end panel, driven by the perfect bot: the CPU
-// time of the run, and the distribution of the race frame's cost.
+// A whole headless level inside one process, from the game's start to the end panel, driven by
+// the perfect bot: the CPU time of the run (how much faster than real time it plays), and the
+// distribution of the race frame's cost. Medians of 5 runs.
 
 #include "app/automation/bot.h"
 #include "app/runtime.h"
@@ -75,6 +76,6 @@ void WholeLevel(benchmark::State& state) {
     std::filesystem::remove_all(data_dir);
 }
 
-BENCHMARK(WholeLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WholeLevel)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
