@@ -107,11 +107,18 @@ constexpr const char* level_script =
     "until active Canvas/LevelComplete timeout 60\n";
 
 // Level 1 from a fresh data folder to its end panel. Its game time is read once from the run
-// itself (a closing check that fails and names it).
+// itself (a closing check that fails and names it). Argument 0 keeps the data folder in the
+// temporary folder, 1 in memory (/dev/shm): the saved progress is written with a sync to the
+// disk at each change, which on a slow disk is much of the wall time.
 void WholeLevelProcess(benchmark::State& state) {
     const fs::path probe = write_script("level_time.script", std::string(level_script) + "expect time.game < 0\n");
     const fs::path script = write_script("level.script", level_script);
-    const fs::path data = work_dir() / "data-level";
+    const bool in_memory = state.range(0) == 1;
+    if (in_memory && !fs::is_directory("/dev/shm")) {
+        state.SkipWithError("no /dev/shm here");
+        return;
+    }
+    const fs::path data = in_memory ? fs::path("/dev/shm") / "dragrace-headless-bench-level" : work_dir() / "data-level";
     fs::remove_all(data);
     run_game(probe, data, work_dir() / "level.out");
     const std::string said = read_text(work_dir() / "level.out");
@@ -134,6 +141,7 @@ void WholeLevelProcess(benchmark::State& state) {
         state.SetIterationTime(run.wall_seconds);
         cpu += run.cpu_seconds;
     }
+    fs::remove_all(data);
     state.counters["game_seconds"] = game_seconds;
     state.counters["cpu_ms"] = 1e3 * cpu / double(state.iterations());
     // Game time over the wall time of the whole process.
@@ -143,6 +151,6 @@ void WholeLevelProcess(benchmark::State& state) {
 BENCHMARK(StartupOneFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(WholeLevelProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)->ArgName("data_in_memory")->Arg(0)->Arg(1);
 
 }  // namespace
