@@ -31,10 +31,16 @@ foreach(line ${headless_inits})
   endif()
 endforeach()
 
-# In a window: the module and its libraries load, and the script plays in it.
+# In a window: the module and its libraries load, and the script plays in it. (A sanitizer
+# build does not check leaks here: the software GL driver's allocations outlive it, and the
+# window tests check the game's own with the drivers pinned.)
 file(WRITE ${WORK}/window.script "frames 3\nexpect scene Demo\n")
-run_with_loader_log(window SDL_VIDEODRIVER=offscreen MESA_GLES_VERSION_OVERRIDE=3.0 ${EXE} --windowed
-                    --script ${WORK}/window.script)
+set(asan_options "$ENV{ASAN_OPTIONS}")
+if(asan_options)
+  string(APPEND asan_options ":")
+endif()
+run_with_loader_log(window SDL_VIDEODRIVER=offscreen MESA_GLES_VERSION_OVERRIDE=3.0 "ASAN_OPTIONS=${asan_options}detect_leaks=0"
+                    ${EXE} --windowed --script ${WORK}/window.script)
 if(window MATCHES "cannot open the game window")
   message("SKIP: no GLES 3.0 window here")
   return()
