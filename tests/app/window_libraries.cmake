@@ -1,7 +1,8 @@
 # Which shared libraries a run maps, as the dynamic loader reports them (LD_DEBUG=libs, which
 # covers libraries loaded later with dlopen): a headless run of a race maps none of the
-# window, GL and sound libraries; a run in a window (SDL's offscreen driver) loads them through
-# the window module and plays its frames.
+# window, GL and sound libraries; an executable without its module refuses a window in one
+# line; a run in a window (SDL's offscreen driver) loads them through the window module and
+# plays its frames.
 set(window_libraries "lib(SDL2|GLESv2|GLX|GL|EGL|OpenGL|GLdispatch|openal|X11|xcb|wayland-[a-z]+|pulse|asound|drm|gbm)\\.so")
 
 function(run_with_loader_log out_var)
@@ -30,6 +31,18 @@ foreach(line ${headless_inits})
     message(FATAL_ERROR "a headless run mapped a window library: ${line}")
   endif()
 endforeach()
+
+# An executable without its module beside it says so in one line when a window is asked for
+# (a headless run does not need it).
+set(lonely ${WORK}/lonely)
+file(REMOVE_RECURSE ${lonely})
+file(MAKE_DIRECTORY ${lonely})
+file(CREATE_LINK ${EXE} ${lonely}/dragrace COPY_ON_ERROR)
+execute_process(COMMAND ${lonely}/dragrace --windowed --data-dir ${DATA}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "^dragrace: cannot load the window module [^\n]*libdragrace-window\\.so: [^\n]+\n$")
+  message(FATAL_ERROR "without its module, a window run should say so in one line; exit ${rc}:\n${err}")
+endif()
 
 # In a window: the module and its libraries load, and the script plays in it. (A sanitizer
 # build does not check leaks here: the software GL driver's allocations outlive it, and the
