@@ -4,8 +4,7 @@
 #include "app/automation/runner.h"
 #include "app/automation/script.h"
 #include "app/runtime.h"
-#include "app/window_loop.h"
-#include "engine/platform/window.h"
+#include "app/window_module.h"
 
 #include <CLI/CLI.hpp>
 
@@ -55,19 +54,27 @@ int run(const Options& options) {
     }
 
     std::string error;
-    // Before the sound and the saved progress open, so that no sound library speaks first.
-    if (!options.headless && !engine::Window::display_available(error)) {
-        std::cerr << "dragrace: cannot open the game window: " << error << no_display_hint;
-        return 2;
+    // The window, GL and sound libraries load only here, for a window: none in a headless run.
+    if (!options.headless) {
+        ro.shell = app::load_window_module(error);
+        if (!ro.shell) {
+            std::cerr << "dragrace: " << error << "\n";
+            return 2;
+        }
+        // Before the sound and the saved progress open, so that no sound library speaks first.
+        if (!ro.shell->display_available(error)) {
+            std::cerr << "dragrace: cannot open the game window: " << error << no_display_hint;
+            return 2;
+        }
     }
     auto runtime = app::Runtime::start(ro, error);
     if (!runtime) {
         std::cerr << "dragrace: " << error << "\n";
         return 2;
     }
-    std::unique_ptr<app::WindowLoop> window;
+    std::unique_ptr<app::GameWindow> window;
     if (!options.headless) {
-        window = app::WindowLoop::open(*runtime, options.windowed, error);
+        window = ro.shell->open_window(*runtime, options.windowed, error);
         if (!window) {
             std::cerr << "dragrace: cannot open the game window: " << error << no_display_hint;
             return 2;

@@ -1,17 +1,16 @@
 #include "app/runtime.h"
 
 #include "app/recorded_pages.h"
+#include "app/window_shell.h"
 
 #include "engine/log/log.h"
 #include "engine/math/random.h"
 #include "engine/animation/animation_classes.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/openal_device.h"
 #include "engine/camera/camera.h"
 #include "engine/content/bundle_source.h"
 #include "engine/content/folder_source.h"
 #include "engine/particles/particle_system.h"
-#include "engine/platform/browser_pages.h"
 #include "engine/physics/physics_classes.h"
 #include "engine/render/render_classes.h"
 #include "engine/sprites/sprite_loader.h"
@@ -85,6 +84,10 @@ const engine::ClassRegistry& all_classes() {
 }
 
 std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::string& error) {
+    if (!options.headless && !options.shell) {
+        error = "a run in a window needs the window shell (sound, browser)";
+        return nullptr;
+    }
     std::unique_ptr<Runtime> rt(new Runtime());
     rt->options = options;
     engine::log::open_log({options.data_dir / "dragrace.log", options.headless});
@@ -124,7 +127,7 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
     if (options.headless)
         rt->audio = std::make_unique<engine::SilentAudioDevice>(rt->world);
     else
-        rt->audio = std::make_unique<engine::OpenAlDevice>(rt->world);
+        rt->audio = options.shell->open_audio(rt->world);
     if (!rt->read_sound_tables(error)) return nullptr;
     // A bundle mounted later (the bootstrap's) brings its own sounds and sprites.
     rt->content.on_change([rt = rt.get()] {
@@ -143,7 +146,7 @@ std::unique_ptr<Runtime> Runtime::start(const RuntimeOptions& options, std::stri
         rt->recorded_pages = recorded.get();
         rt->pages = std::move(recorded);
     } else {
-        rt->pages = std::make_unique<engine::BrowserPages>();
+        rt->pages = options.shell->open_pages();
     }
     rt->world.set_service<engine::ExternalPages>(rt->pages.get());
     auto list = engine::SceneManager::read_scene_list(*rt->loader, error);

@@ -32,6 +32,8 @@
 
 namespace app {
 
+class WindowShell;
+
 struct RuntimeOptions {
     std::filesystem::path content_dir;  // the content folder the build installs
     // A bundle file mounted in front of the content folder (--bundle): the level scenes
@@ -43,6 +45,9 @@ struct RuntimeOptions {
     std::optional<std::uint64_t> seed;
     bool headless = true;
     PageOverrides pages;  // replace the settings file's page addresses
+    // A window run's sound output and browser (app/window_shell.h); a run that is not
+    // headless needs one.
+    const WindowShell* shell = nullptr;
 };
 
 class RecordedPages;

@@ -8,6 +8,7 @@
 // in the window too; the screenshot of `screenshot FILE` is of the next frame drawn.
 
 #include "app/runtime.h"
+#include "app/window_shell.h"
 #include "engine/platform/event_pump.h"
 #include "engine/platform/frame_capture.h"
 #include "engine/platform/frame_clock.h"
@@ -23,7 +24,7 @@
 
 namespace app {
 
-class WindowLoop {
+class WindowLoop final : public GameWindow {
 public:
     // Opens the window (full screen unless `windowed`), compiles the renderer and paints the
     // sprites; screenshots go to the data folder. Null, with the reason, when no display can
@@ -34,8 +35,7 @@ public:
     WindowLoop& operator=(const WindowLoop&) = delete;
 
     void frame();
-    // Frames until the game quits (the window closed, or a script of the game quit).
-    void play();
+    void play() override;
 
     // Waits until every screenshot file asked for so far is written (they are encoded on a
     // worker); returns the write failures since the last wait, naming each file.
@@ -75,5 +75,9 @@ private:
     FrameStats stats_;
     bool shown_ = false;  // a frame has been shown
 };
+
+// The window shell built into this program: tests and benchmarks that open a window pass it
+// in RuntimeOptions::shell; the executable loads the same shell from its window module.
+const WindowShell& linked_window_shell();
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/automation/script.h"
 
+#include "engine/core/bounded_read.h"
 #include "engine/core/input_limits.h"
 
 #include <charconv>
@@ -274,11 +275,8 @@ bool read_script_text(const std::string& file, std::string& text, std::string& e
         error = "cannot read the script " + file;
         return false;
     }
-    // One byte past the limit tells a script that is too long, whatever kind of file it is.
-    text.assign(L::max_bytes + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(std::size_t(in.gcount()));
-    if (text.size() > L::max_bytes) {
+    // The read stops one byte past the limit, whatever kind of file it is (a pipe, a device).
+    if (!engine::read_at_most(in, L::max_bytes, text)) {
         error = file + ": a script is at most " + std::to_string(L::max_bytes) + " bytes";
         return false;
     }

@@ -3,6 +3,7 @@
 // frames (milliseconds of a duration, percentiles of a list).
 
 #include "app/runtime.h"
+#include "app/window_loop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,7 @@ inline std::unique_ptr<app::Runtime> start_game(const std::filesystem::path& dat
     options.data_dir = data_dir;
     options.seed = 1;
     options.headless = headless;
+    if (!headless) options.shell = &app::linked_window_shell();
     return app::Runtime::start(options, error);
 }
 

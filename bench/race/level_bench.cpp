@@ -1,5 +1,6 @@
-// A whole headless level, from scene load to the end panel, driven by the perfect bot: the CPU
-// time of the run, and the distribution of the race frame's cost.
+// A whole headless level inside one process, from the game's start to the end panel, driven by
+// the perfect bot: the CPU time of the run (how much faster than real time it plays), and the
+// distribution of the race frame's cost. Medians of 5 runs.
 
 #include "app/automation/bot.h"
 #include "app/runtime.h"
@@ -24,7 +25,10 @@ struct LevelRun {
     std::vector<double> frame_us;  // each frame's cost
 };
 
-LevelRun run_level(const std::filesystem::path& data_dir) {
+// `from_menu`: the game starts in the menu scene, as a player's does, and plays a second in it
+// before the level loads; what the menu keeps alive stays in for the race. That second's CPU
+// time counts in the run, its game time does not.
+LevelRun run_level(const std::filesystem::path& data_dir, bool from_menu) {
     std::filesystem::remove_all(data_dir);
     app::RuntimeOptions options;
     options.content_dir = DRAGRACE_CONTENT_DIR;
@@ -37,7 +41,13 @@ LevelRun run_level(const std::filesystem::path& data_dir) {
     if (!rt) return run;
     game::GameManager::Car_Index = 0;
     game::GameManager::Enemy_Index = 1;
-    if (!rt->load_first_scene("1", error)) return run;
+    if (from_menu) {
+        if (!rt->load_first_scene("Menu", error)) return run;
+        for (int i = 0; i < 60; ++i) rt->world.step(frame_step);
+        if (!rt->scenes->load_now("1", error)) return run;
+    } else if (!rt->load_first_scene("1", error)) {
+        return run;
+    }
     app::Bot bot;
     bot.set_policy(*rt, app::Bot::Policy::Perfect);
     run.frame_us.reserve(frame_limit);
@@ -59,7 +69,7 @@ LevelRun run_level(const std::filesystem::path& data_dir) {
 void WholeLevel(benchmark::State& state) {
     const auto data_dir = std::filesystem::temp_directory_path() / "dragrace-level-bench";
     LevelRun last;
-    for (auto _ : state) last = run_level(data_dir);
+    for (auto _ : state) last = run_level(data_dir, state.range(0) == 1);
     if (!last.finished) {
         state.SkipWithError("the level did not reach its end panel");
         return;
@@ -76,6 +86,7 @@ void WholeLevel(benchmark::State& state) {
     std::filesystem::remove_all(data_dir);
 }
 
-BENCHMARK(WholeLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WholeLevel)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
+    ->ArgName("from_menu")->Arg(0)->Arg(1);
 
 }  // namespace

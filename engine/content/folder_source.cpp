@@ -1,6 +1,7 @@
 #include "engine/content/folder_source.h"
 
 #include "engine/content/content_name.h"
+#include "engine/core/bounded_read.h"
 #include "engine/core/input_limits.h"
 
 #include <algorithm>
@@ -35,11 +36,9 @@ ContentRead FolderSource::read(std::string_view file) const {
         out.error = name + ": cannot open " + path.string();
         return out;
     }
-    // One byte past the limit: the file may grow between the check and the read.
-    out.bytes.resize(limits::max_content_file_bytes + 1);
-    in.read(out.bytes.data(), std::streamsize(out.bytes.size()));
-    out.bytes.resize(std::size_t(in.gcount()));
-    if (out.bytes.size() > limits::max_content_file_bytes) {
+    // The file may grow between the check and the read: the read itself stops past the limit.
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!read_at_most(in, limits::max_content_file_bytes, out.bytes, ec ? 0 : std::size_t(size))) {
         out.bytes.clear();
         out.error = name + ": larger than the limit of " + std::to_string(limits::max_content_file_bytes) + " bytes";
     }

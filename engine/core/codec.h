@@ -41,15 +41,39 @@ struct ReadContext {
     std::vector<PendingRef> refs;
     const ClassRegistry* registry = nullptr;  // classes that bindings may name
     int scope = 0;
-    std::string where;
+
+    // File, object and field of the read, for messages: given as text, or as a builder that
+    // makes the text only when a message or a queued reference asks for it (a scene reads
+    // thousands of fields and names few).
+    using WhereBuilder = std::string (*)(const void* source);
+    void set_where(std::string text) {
+        where_ = std::move(text);
+        where_builder_ = nullptr;
+    }
+    void set_where(WhereBuilder builder, const void* source) {
+        where_builder_ = builder;
+        where_source_ = source;
+    }
+    const std::string& where() {
+        if (where_builder_) {
+            where_ = where_builder_(where_source_);
+            where_builder_ = nullptr;
+        }
+        return where_;
+    }
 
     bool fail(std::string message) {
         error = std::move(message);
         return false;
     }
     void queue_ref(std::string path, std::string wanted, std::function<bool(GameObject*, std::string&)> bind) {
-        refs.push_back({std::move(path), std::move(wanted), std::move(bind), scope, where});
+        refs.push_back({std::move(path), std::move(wanted), std::move(bind), scope, where()});
     }
+
+private:
+    std::string where_;
+    WhereBuilder where_builder_ = nullptr;
+    const void* where_source_ = nullptr;
 };
 
 std::string describe_value(const Value& v);  // short text of a value for messages

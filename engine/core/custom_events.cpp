@@ -67,7 +67,7 @@ bool Codec<CustomEvents>::read(const Value& v, CustomEvents& out, ReadContext& c
         // scope this list was written in.
         ReadContext* outer = &ctx;
         const int scope = ctx.scope;
-        const std::string where = ctx.where;
+        const std::string where = ctx.where();
         ctx.queue_ref(target->as_string(), class_name,
                       [list, generation, i, info, arg, outer, scope, where](GameObject* object, std::string& error) {
                           if (list->generation_ != generation) return true;
@@ -87,7 +87,7 @@ bool Codec<CustomEvents>::read(const Value& v, CustomEvents& out, ReadContext& c
                               return false;
                           }
                           outer->scope = scope;
-                          outer->where = where + " (argument of " + slot.method + ")";
+                          outer->set_where(where + " (argument of " + slot.method + ")");
                           if (!m->bind(*c, arg, *outer, slot.call)) {
                               error = slot.method + " argument: " + outer->error;
                               return false;

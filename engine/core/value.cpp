@@ -1,6 +1,8 @@
 #include "engine/core/value.h"
 
+#include "engine/core/bounded_read.h"
 #include "engine/core/input_limits.h"
+#include "engine/core/json_fast_path.h"
 
 #include <nlohmann/json.hpp>
 
@@ -198,36 +200,9 @@ private:
 
     bool close() {
         Value& top = *stack_.back();
-        if (top.is_object()) keep_last_of_each_key(top.as_object());
+        if (top.is_object()) json_detail::keep_last_of_each_key(top.as_object());
         stack_.pop_back();
         return true;
-    }
-
-    // A key written twice keeps its first place and its last value, as it always has.
-    static void keep_last_of_each_key(Value::Object& o) {
-        if (o.size() < 2) return;
-        std::vector<std::size_t> order(o.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return o[a].first < o[b].first; });
-        std::vector<bool> drop(o.size(), false);
-        bool any = false;
-        for (std::size_t i = 0; i + 1 < order.size(); ++i) {
-            std::size_t j = i;
-            while (j + 1 < order.size() && o[order[j + 1]].first == o[order[i]].first) ++j;
-            if (j == i) continue;
-            o[order[i]].second = std::move(o[order[j]].second);
-            for (std::size_t k = i + 1; k <= j; ++k) drop[order[k]] = true;
-            any = true;
-            i = j;
-        }
-        if (!any) return;
-        std::size_t out = 0;
-        for (std::size_t i = 0; i < o.size(); ++i) {
-            if (drop[i]) continue;
-            if (out != i) o[out] = std::move(o[i]);
-            ++out;
-        }
-        o.resize(out);
     }
 
     std::string_view text_;
@@ -246,10 +221,17 @@ std::optional<Value> parse_json(std::string_view text, std::string& error) {
                 std::to_string(limits::max_content_file_bytes);
         return std::nullopt;
     }
+    // Content is plain JSON within the limits: the quick reader takes it. What it declines is
+    // checked against the limits and read by the full parser, which names the fault.
+    if (auto value = json_detail::read_plain(text)) return value;
     if (auto why = beyond_limits(text)) {
         error = *why;
         return std::nullopt;
     }
+    return json_detail::read_full(text, error);
+}
+
+std::optional<Value> json_detail::read_full(std::string_view text, std::string& error) {
     ValueBuilder builder(text);
     Json::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true, false);
     auto value = builder.result();

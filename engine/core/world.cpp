@@ -60,16 +60,40 @@ void World::step(float real_seconds) {
 template <class F>
 void World::tick(std::size_t list, std::uint8_t idle_bit, F&& call) {
     std::vector<Component*>& tickers = tickers_[list];
+    const auto runs = [](const Component& c) { return c.started_ && c.is_active_and_enabled(); };
+    Runnable& runnable = runnable_[list];
+    if (runnable.counted_at != run_state_) {
+        runnable.places.clear();
+        for (std::size_t i = 0; i < tickers.size(); ++i)
+            if (runs(*tickers[i])) runnable.places.push_back(i);
+        runnable.counted_at = run_state_;
+    }
     // Components added during the tick wait for the next one; the list may grow meanwhile.
     const std::size_t count = tickers.size();
     bool found_idle = false;
-    for (std::size_t i = 0; i < count; ++i) {
+    // While nothing changes, the ones counted are exactly the ones that run. Once a callback
+    // changes what runs, the rest of the list is walked and each one asked again.
+    const std::uint64_t state = run_state_;
+    std::size_t rest = count;
+    for (const std::size_t i : runnable.places) {
         Component& c = *tickers[i];
-        if (!c.started_ || !c.is_active_and_enabled()) continue;
+        call(c);
+        found_idle = found_idle || (c.idle_ & idle_bit);
+        if (run_state_ != state) {
+            rest = i + 1;
+            break;
+        }
+    }
+    for (std::size_t i = rest; i < count; ++i) {
+        Component& c = *tickers[i];
+        if (!runs(c)) continue;
         call(c);
         found_idle = found_idle || (c.idle_ & idle_bit);
     }
-    if (found_idle) std::erase_if(tickers, [idle_bit](const Component* c) { return c->idle_ & idle_bit; });
+    if (found_idle) {
+        std::erase_if(tickers, [idle_bit](const Component* c) { return c->idle_ & idle_bit; });
+        ++run_state_;
+    }
 }
 
 void World::flush_starts() {
@@ -80,6 +104,7 @@ void World::flush_starts() {
             c->start_queued_ = false;
             if (c->started_ || !c->is_active_and_enabled()) continue;  // queued again when next activated
             c->started_ = true;
+            ++run_state_;
             c->on_start();
         }
     }
@@ -123,6 +148,7 @@ void World::register_tree(GameObject& object) {
     for (auto& c : object.components_) {
         components_.push_back(c.get());
         for (auto& tickers : tickers_) tickers.push_back(c.get());
+        ++run_state_;
     }
     for (GameObject* child : object.children_) register_tree(*child);
 }
@@ -131,6 +157,7 @@ void World::update_active(GameObject& object, bool parent_active) {
     const bool active = object.live_ && !object.destroyed_ && object.active_self_ && parent_active;
     if (active == object.active_in_hierarchy_) return;
     object.active_in_hierarchy_ = active;
+    ++run_state_;
     // Callbacks may add components: walk by index.
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
@@ -171,6 +198,7 @@ void World::deactivate_component(Component& c) {
 void World::component_added(Component& c) {
     components_.push_back(&c);
     for (auto& tickers : tickers_) tickers.push_back(&c);
+    ++run_state_;
     GameObject& o = c.game_object();
     if (!o.active_in_hierarchy_) return;
     c.created_ = true;
@@ -180,6 +208,7 @@ void World::component_added(Component& c) {
 
 void World::set_component_enabled(Component& c, bool enabled) {
     c.enabled_ = enabled;
+    ++run_state_;
     if (!c.game_object().live_ || !c.game_object().active_in_hierarchy_ || c.destroyed_) return;
     if (enabled && !c.activated_) activate_component(c);
     if (!enabled && c.activated_) deactivate_component(c);
@@ -238,6 +267,7 @@ void World::destroy(GameObject& object, float delay) {
 void World::destroy(Component& component) {
     if (component.destroyed_) return;
     component.destroyed_ = true;
+    ++run_state_;
     component_destroy_queue_.push_back(&component);
 }
 
@@ -293,6 +323,7 @@ void World::process_destroys() {
     const auto gone = [](const Component* c) { return c->destroyed_ || !c->object_->live_; };
     std::erase_if(components_, gone);
     for (auto& tickers : tickers_) std::erase_if(tickers, gone);
+    ++run_state_;
     for (auto& o : objects_) {
         if (!o->live_) continue;
         std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
@@ -303,6 +334,7 @@ void World::process_destroys() {
 void World::destroy_now(GameObject& root) {
     std::vector<GameObject*> tree;
     collect_tree(root, tree);
+    ++run_state_;
     for (GameObject* o : tree) {
         o->destroyed_ = true;
         o->active_in_hierarchy_ = false;

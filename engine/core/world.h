@@ -173,6 +173,15 @@ private:
     // For each tick callback (physics, frame, late frame), the components not yet known to
     // leave it empty, in order of arrival: the walks visit only these.
     std::array<std::vector<Component*>, 3> tickers_;
+    // Which tickers can run (started, enabled, on an active object, not destroyed) changes
+    // seldom: each list keeps the places of those that could at the last count, recounted
+    // when anything that decides it has changed since (`run_state_` counts the changes).
+    std::uint64_t run_state_ = 1;
+    struct Runnable {
+        std::uint64_t counted_at = 0;
+        std::vector<std::size_t> places;  // indices into the tick list
+    };
+    std::array<Runnable, 3> runnable_;
     std::vector<Component*> start_queue_;
     struct TimedDestroy {
         Ref<GameObject> object;

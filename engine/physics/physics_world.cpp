@@ -45,6 +45,13 @@ static Vec3 com_offset(const Rigidbody::Body& b) {
     return scale(b.center_of_mass, lossy_scale(b.owner->game_object()));
 }
 
+btDefaultCollisionConstructionInfo PhysicsWorld::pool_sizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 PhysicsWorld::PhysicsWorld(World& w) : world(w) {
     dynamics.setGravity({0, -9.81f, 0});
     dynamics.setForceUpdateAllAabbs(false);

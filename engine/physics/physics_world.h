@@ -81,7 +81,11 @@ struct PhysicsWorld {
 
     World& world;
     PhysicsSystem* system = nullptr;
-    btDefaultCollisionConfiguration configuration;
+    // Bullet's default pools hold 4096 contact manifolds and as many collision algorithms
+    // (3.5 MB, every page touched at start-up); a race meets a few dozen. Past a pool Bullet
+    // takes the heap, with the same results.
+    static btDefaultCollisionConstructionInfo pool_sizes();
+    btDefaultCollisionConfiguration configuration{pool_sizes()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

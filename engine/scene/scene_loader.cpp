@@ -36,6 +36,17 @@ struct SceneLoader::Job {
         std::string file;
     };
     std::vector<Built> built;  // for the check of required references
+    // The field being read, named only if a message or a reference needs it.
+    struct FieldPlace {
+        std::string_view file;
+        const Component* component = nullptr;
+        std::string_view key;
+        static std::string describe(const void* source) {
+            const auto& p = *static_cast<const FieldPlace*>(source);
+            return std::string(p.file) + ": " + path_of(p.component->game_object()) + ": " + p.component->info().name +
+                   "." + std::string(p.key);
+        }
+    } place;
 
     bool fail(std::string_view file, const GameObject* object, std::string_view message) {
         error = std::string(file) + ": " + (object ? limits::shorten(path_of(*object), 200) + ": " : std::string()) + std::string(message);
@@ -103,7 +114,8 @@ struct SceneLoader::Job {
             const FieldInfo* field = info.field(key);
             if (!field) return fail(file, &c.game_object(), info.name + "." + limits::shorten(key) + ": unknown field");
             ctx.scope = scope;
-            ctx.where = std::string(file) + ": " + path_of(c.game_object()) + ": " + info.name + "." + key;
+            place = {file, &c, key};
+            ctx.set_where(&FieldPlace::describe, &place);
             if (!field->read(c, v, ctx))
                 return fail(file, &c.game_object(), info.name + "." + key + ": " + ctx.error);
         }
@@ -322,7 +334,7 @@ const Value* SceneLoader::prefab(std::string_view file, std::string& error) {
 
 std::optional<SceneBuild> SceneLoader::build(const Value& document, std::string_view file, std::string& error) {
     if (!check_document(document, file, false, error)) return std::nullopt;
-    Job job{*this, {}, {}, {}, {}, 0, {}};
+    Job job{*this, {}, {}, {}, {}, 0, {}, {}};
     job.ctx.registry = &registry_;
     job.scopes.emplace_back();
     for (const Value& item : document.find("objects")->as_array()) {
@@ -347,7 +359,7 @@ std::optional<SceneBuild> SceneLoader::build_file(std::string_view file, std::st
 GameObject* SceneLoader::instantiate(std::string_view prefab_file, GameObject* parent, std::string& error) {
     const Value* doc = prefab(prefab_file, error);
     if (!doc) return nullptr;
-    Job job{*this, {}, {}, {}, {}, 1, {}};
+    Job job{*this, {}, {}, {}, {}, 1, {}, {}};
     job.ctx.registry = &registry_;
     job.scopes.emplace_back();
     GameObject* root = job.node(doc->find("objects")->as_array().front(), nullptr, 0, prefab_file);

@@ -12,7 +12,8 @@ void CarGlow::on_start() {
 }
 
 void CarGlow::on_physics() {
-    if (!RaycatOrigin) return;
+    // The glow is only seen (a decal, no collider, nothing reads its pose): headless it stays.
+    if (!world().drawn() || !RaycatOrigin) return;
     const engine::Vec3 origin = RaycatOrigin->transform().position() + offset;
     if (!engine::physics(world()).raycast(origin, engine::Vec3::down() * 5, hit)) return;
     if (!hit.collider || !hit.collider->game_object().compare_tag("Road")) return;

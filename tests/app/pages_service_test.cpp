@@ -4,6 +4,7 @@
 #include "app/automation/dump.h"
 #include "app/recorded_pages.h"
 #include "app/runtime.h"
+#include "app/window_loop.h"
 #include "engine/platform/browser_pages.h"
 #include "sdk/analytics/analytics.h"
 
@@ -26,6 +27,7 @@ protected:
         options.content_dir = content;
         options.data_dir = data.path() / "data";
         options.headless = headless;
+        if (!headless) options.shell = &linked_window_shell();
         options.pages.privacy = "https://override.example/privacy";
         return Runtime::start(options, error);
     }

@@ -39,6 +39,7 @@ protected:
         options.data_dir = shots / "data";
         options.seed = 1;
         options.headless = false;
+        options.shell = &app::linked_window_shell();
         if (adjust) adjust(options);
         std::string error;
         runtime = app::Runtime::start(options, error);

@@ -1,6 +1,8 @@
 #include "engine/core/world.h"
 #include "probe.h"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,20 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
+
+// On its frame, switches another object or component: what a frame's callbacks do to the ones
+// that come after them in the same frame.
+class Switcher : public Probe {
+public:
+    static constexpr std::string_view class_name = "Switcher";
+    std::function<void()> action;
+
+protected:
+    void on_frame() override {
+        Probe::on_frame();
+        if (action) action();
+    }
+};
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -190,6 +206,43 @@ TEST_F(LifecycleTest, ReparentingKeepsTheWorldPose) {
     EXPECT_NEAR(b.transform().euler_angles().y, 0, 1e-3);
     // 5 ahead of A in world space is 5 to A's left when A faces right.
     EXPECT_NEAR(b.transform().local_position.x, -5, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame's callback that switches later components off or on again is seen by them in the
+// same frame, on every frame in a row, as when each was asked in turn.
+TEST_F(LifecycleTest, SwitchesDuringAFrameReachTheComponentsAfterThemInThatFrame) {
+    GameObject& first = world.create("First");
+    auto& switcher = first.add_component<Switcher>();
+    GameObject& second = world.create("Second");
+    auto& probe = second.add_component<Probe>();
+    GameObject& third = world.create("Third");
+    third.add_component<Probe>();
+    world.step(1.0f / 60);
+    take();
+    const auto frames = [&] {
+        world.step(1.0f / 60);
+        std::vector<std::string> out;
+        for (auto& e : take(true))
+            if (e.ends_with(".frame")) out.push_back(e);
+        return out;
+    };
+    EXPECT_THAT(frames(), ElementsAre("First.frame", "Second.frame", "Third.frame"));
+    switcher.action = [&] { probe.set_enabled(false); };
+    EXPECT_THAT(frames(), ElementsAre("First.frame", "Third.frame"));
+    EXPECT_THAT(frames(), ElementsAre("First.frame", "Third.frame"));
+    switcher.action = [&] { probe.set_enabled(true); };
+    EXPECT_THAT(frames(), ElementsAre("First.frame", "Second.frame", "Third.frame"));
+    switcher.action = [&] { third.set_active(false); };
+    EXPECT_THAT(frames(), ElementsAre("First.frame", "Second.frame"));
+    switcher.action = [&] { third.set_active(true); };
+    EXPECT_THAT(frames(), ElementsAre("First.frame", "Second.frame", "Third.frame"));
+    switcher.action = nullptr;
+    third.set_active(false);
+    EXPECT_THAT(frames(), ElementsAre("First.frame", "Second.frame"));
 }
 
 }  // namespace

@@ -213,6 +213,7 @@ protected:
 };
 
 TEST_F(CarGlowTest, SticksToTheRoadAndStaysWhereItWasElsewhere) {
+    world.set_drawn(true);
     car.transform().local_position = {1, 0.5f, 2};
     physics_steps(2);
     EXPECT_NEAR(decal.transform().position().x, 1, 1e-4f);
@@ -227,6 +228,14 @@ TEST_F(CarGlowTest, SticksToTheRoadAndStaysWhereItWasElsewhere) {
     car.transform().local_position = {0, 1, 100};  // over nothing
     physics_steps(2);
     EXPECT_EQ(decal.transform().position(), last);
+}
+
+// With nothing drawing the world the glow is never seen: it stays where it was placed.
+TEST_F(CarGlowTest, StaysPutWhereNothingDraws) {
+    const engine::Vec3 placed = decal.transform().position();
+    car.transform().local_position = {1, 0.5f, 2};
+    physics_steps(2);
+    EXPECT_EQ(decal.transform().position(), placed);
 }
 
 // A scene that leaves out a part these scripts need gets a line naming it, and the race
