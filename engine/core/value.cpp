@@ -111,6 +111,12 @@ std::optional<std::string> beyond_limits(std::string_view text) {
     return std::nullopt;
 }
 
+// GCC 12 sees a moved-from variant in add() as maybe uninitialised (a false positive that comes
+// and goes with its inlining choices).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // Builds Values straight from nlohmann's event parser: no intermediate tree, and every error
 // (a number past a double among them, which nlohmann's tree parser throws as another kind)
 // comes back as a message with its place.
@@ -212,6 +218,9 @@ private:
     std::string key_;
     std::string error_;
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
