@@ -16,7 +16,7 @@ endfunction()
 
 # Headless: a race from the start to the first frames of its countdown.
 file(WRITE ${WORK}/headless.script "load 1\nframes 5\nexpect scene 1\n")
-run_with_loader_log(headless ${EXE} --headless --script ${WORK}/headless.script)
+run_with_loader_log(headless ${EXE} --headless --script ${WORK}/headless.script --bundle ${BUNDLE})
 if(NOT headless_rc EQUAL 0)
   message(FATAL_ERROR "the headless run failed (exit ${headless_rc}):\n${headless_out}")
 endif()
@@ -53,7 +53,7 @@ if(asan_options)
   string(APPEND asan_options ":")
 endif()
 run_with_loader_log(window SDL_VIDEODRIVER=offscreen MESA_GLES_VERSION_OVERRIDE=3.0 "ASAN_OPTIONS=${asan_options}detect_leaks=0"
-                    ${EXE} --windowed --script ${WORK}/window.script)
+                    ${EXE} --windowed --scene Demo --script ${WORK}/window.script)
 if(window MATCHES "cannot open the game window")
   message("SKIP: no GLES 3.0 window here")
   return()
