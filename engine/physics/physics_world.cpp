@@ -150,6 +150,12 @@ void PhysicsWorld::forget_pairs(std::uint64_t id) {
     std::erase_if(contact_pairs, [id](const Pair& p) { return p.first == id || p.second == id; });
 }
 
+// Shapes are kept in order of arrival, which is the order of their ids.
+Collider* PhysicsWorld::collider_by_id(std::uint64_t id) const {
+    auto it = std::lower_bound(shapes.begin(), shapes.end(), id, [](const auto& s, std::uint64_t v) { return s->id < v; });
+    return it != shapes.end() && (*it)->id == id ? (*it)->owner : nullptr;
+}
+
 Collider* PhysicsWorld::collider_of(const btCollisionObject* object, int child_index) const {
     if (!object) return nullptr;
     if (object->getUserIndex() == kind_shape) return static_cast<Collider::Shape*>(object->getUserPointer())->owner;
@@ -181,8 +187,9 @@ ShapeParams params_of(const Collider& c) {
 // The nearest simulated body at or above the collider's object.
 Rigidbody::Body* owning_body(const Collider& c) {
     for (const GameObject* o = &c.game_object(); o; o = o->parent())
-        for (Rigidbody* r : o->get_components<Rigidbody>())
-            if (r->body()) return r->body();
+        for (const auto& component : o->components())
+            if (auto* r = component_as<Rigidbody>(component.get()); r && !r->destroy_requested() && r->body())
+                return r->body();
     return nullptr;
 }
 
