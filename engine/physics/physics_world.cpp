@@ -48,6 +48,21 @@ static Vec3 com_offset(const Rigidbody::Body& b) {
 PhysicsWorld::PhysicsWorld(World& w) : world(w) {
     dynamics.setGravity({0, -9.81f, 0});
     dynamics.setForceUpdateAllAabbs(false);
+    // Room for a race's worth of candidates, hits and entries, so that the first fast
+    // sweep or trigger entry of a run does not allocate in its tick.
+    constexpr std::size_t room = 64;
+    scratch.ray_candidates.reserve(room);
+    scratch.sweep_candidates.reserve(room);
+    scratch.swept_hits.reserve(room);
+    scratch.swept_pairs.reserve(room);
+    scratch.overlapping.reserve(room);
+    scratch.in_contact.reserve(room);
+    scratch.found.reserve(room);
+    scratch.touches.reserve(room);
+    scratch.entries.reserve(room);
+    scratch.listeners.reserve(room);
+    trigger_pairs.reserve(room);
+    contact_pairs.reserve(room);
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -228,6 +229,34 @@ TEST_F(PhysicsTest, AFastBoxStopsAtAThinWallInsteadOfPassingThrough) {
     steps(20);
     EXPECT_LT(b.game_object().transform().position().z, 19.9f);
     EXPECT_LE(b.velocity().z, 0.0f);
+}
+
+TEST_F(PhysicsTest, AFastBoxRunningAlongTheGroundIsNotStoppedByIt) {
+    ground();
+    Rigidbody& b = box("Sled", {0, 0.5f, 0}, {1, 1, 1});
+    steps(25);  // resting on the ground
+    b.set_velocity({0, 0, 100});  // 2 m per step, touching the road all the way
+    steps(10);
+    // Only the ground's friction slows it (about 1 m/s in 0.2 s), the sweep does not.
+    EXPECT_GT(b.velocity().z, 95.0f);
+    EXPECT_GT(b.game_object().transform().position().z, 18.0f);
+    EXPECT_NEAR(b.game_object().transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, AFastBoxDroppedAtAnAngleOntoALongRoadStopsOnItsSurface) {
+    ground();
+    Rigidbody& b = box("Drop", {0, 20, 0}, {1.8f, 0.8f, 4.2f}, 1200);
+    b.use_gravity = false;
+    steps(1);
+    b.set_velocity({0, -150, 150});  // 3 m down and along per step
+    float lowest = 20;
+    for (int i = 0; i < 20; ++i) {
+        steps(1);
+        lowest = std::min(lowest, b.game_object().transform().position().y);
+    }
+    EXPECT_GT(lowest, 0.3f);  // half its height is 0.4 m
+    EXPECT_GE(b.velocity().y, -1.0f);
+    EXPECT_GT(b.velocity().z, 100.0f);  // its speed along the road is kept
 }
 
 // ---- determinism ----
