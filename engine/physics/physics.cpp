@@ -79,6 +79,8 @@ void PhysicsWorld::push_bodies(float dt) {
             rb.setAngularVelocity(rb.getAngularVelocity() * angular);
         }
         b.previous = rb.getWorldTransform();
+        b.local_position_before = r.transform().local_position;
+        b.local_rotation_before = r.transform().local_rotation;
         b.previous_velocity = rb.getLinearVelocity();
         b.previous_angular = rb.getAngularVelocity();
     }
@@ -100,6 +102,8 @@ void PhysicsWorld::write_back() {
         t.set_position(pose.position);
         // Read back: a parent's transform may round it, and only a script's move may differ.
         b.written = world_pose(b.owner->game_object());
+        // World::step counts this step once the systems have stepped.
+        t.set_stepped_from(b.local_position_before, b.local_rotation_before, world.time().physics_steps + 1);
     }
 }
 

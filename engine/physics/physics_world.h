@@ -46,6 +46,9 @@ struct Rigidbody::Body {
     Vec3 center_of_mass;
     bool kinematic = false;
     Pose written;  // the object's pose as last pushed or written back
+    // The object's local pose before the last step, for drawing it between steps.
+    Vec3 local_position_before;
+    Quat local_rotation_before;
     // Before the last step: for swept trigger tests and contact speeds.
     btTransform previous;
     btVector3 previous_velocity{0, 0, 0};

@@ -259,6 +259,55 @@ TEST_F(PhysicsTest, AFastBoxDroppedAtAnAngleOntoALongRoadStopsOnItsSurface) {
     EXPECT_GT(b.velocity().z, 100.0f);  // its speed along the road is kept
 }
 
+// ---- drawn between steps ----
+
+class DrawnPoseTest : public PhysicsTest, public ::testing::WithParamInterface<int> {
+protected:
+    // A body gliding along x at 10 m/s, with a child 1 m above it; frames at `fps`.
+    Rigidbody& glider() {
+        Rigidbody& b = box("Glider", {0, 5, 0}, {1, 1, 1});
+        b.use_gravity = false;
+        world.create("Top", &b.game_object()).transform().local_position = {0, 1, 0};
+        steps(1);
+        b.set_velocity({10, 0, 0});
+        return b;
+    }
+    void frame() { world.step(1.0f / float(GetParam())); }
+};
+
+TEST_P(DrawnPoseTest, ADrawnBodyAdvancesEvenlyEveryFrameOneStepBehindAndCarriesItsChildren) {
+    world.set_drawn(true);
+    Rigidbody& b = glider();
+    const engine::Transform& top = b.game_object().find_child("Top")->transform();
+    for (int i = 0; i < 5; ++i) frame();
+    float last = b.transform().drawn_position().x;
+    for (int i = 0; i < 30; ++i) {
+        frame();
+        const float x = b.transform().drawn_position().x;
+        EXPECT_NEAR(x - last, 10.0f / float(GetParam()), 1e-4f) << "frame " << i;
+        // One step behind the simulation, never ahead of it.
+        EXPECT_NEAR(b.transform().position().x - x, 10 * (engine::Time::fixed_step - world.time().physics_lag), 1e-4f);
+        EXPECT_NEAR(top.drawn_position().x, x, 1e-5f);
+        EXPECT_NEAR(top.drawn_position().y, 6, 1e-5f);
+        last = x;
+    }
+    // A script's move shows at once, where the script put it.
+    b.game_object().transform().set_position({50, 5, 0});
+    EXPECT_EQ(b.transform().drawn_position(), (Vec3{50, 5, 0}));
+}
+
+TEST_P(DrawnPoseTest, HeadlessEverythingIsDrawnExactlyWhereItIs) {
+    Rigidbody& b = glider();
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        EXPECT_EQ(b.transform().drawn_position(), b.transform().position());
+        EXPECT_EQ(b.transform().drawn_rotation(), b.transform().rotation());
+        EXPECT_EQ(b.transform().drawn_local_position(), b.transform().local_position);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, DrawnPoseTest, ::testing::Values(30, 60, 120, 144));
+
 // ---- determinism ----
 
 std::vector<float> tumble() {
