@@ -52,6 +52,8 @@ public:
     // Physics, right after moving the object in the step that Time::physics_steps will count
     // as `step`: its local pose before that step.
     void set_stepped_from(Vec3 local_position_before, Quat local_rotation_before, std::int64_t step);
+    // Physics, when it stops moving the object (frozen): drawn where it is from now on.
+    void clear_stepped() { stepped_.step = -1; }
 
 private:
     // Between the poses of the last step: the share of the way (0 to 1) at which this object

@@ -398,6 +398,7 @@ void PhysicsWorld::set_kinematic(Rigidbody::Body& b, bool kinematic) {
     b.kinematic = kinematic;
     apply_mass(b);
     // Frozen where it is, released from rest: no jump either way.
+    b.owner->transform().clear_stepped();
     rb.setLinearVelocity({0, 0, 0});
     rb.setAngularVelocity({0, 0, 0});
     rb.clearForces();

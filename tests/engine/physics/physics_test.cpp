@@ -291,7 +291,9 @@ TEST_P(DrawnPoseTest, ADrawnBodyAdvancesEvenlyEveryFrameOneStepBehindAndCarriesI
         EXPECT_NEAR(top.drawn_position().y, 6, 1e-5f);
         last = x;
     }
-    // A script's move shows at once, where the script put it.
+    // Frozen, it is drawn where it stopped; a script's move shows at once.
+    b.set_kinematic(true);
+    EXPECT_EQ(b.transform().drawn_position(), b.transform().position());
     b.game_object().transform().set_position({50, 5, 0});
     EXPECT_EQ(b.transform().drawn_position(), (Vec3{50, 5, 0}));
 }
