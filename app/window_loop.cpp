@@ -85,7 +85,8 @@ void WindowLoop::frame() {
     if (events.quit) world.quit();
     window_->apply(screen);
 
-    world.step(clock_.tick());
+    const float real_seconds = clock_.tick();
+    world.step(frame_step_ > 0 ? frame_step_ : real_seconds);
     if (rt_.sprites_generation() != rt_.content.generation()) {
         // A bundle came or went: its sprites are painted before the frame that may show them.
         std::string error;
@@ -112,7 +113,7 @@ void WindowLoop::frame() {
         engine::log::info("window: first frame shown {} ms after the start",
                           std::chrono::duration_cast<std::chrono::milliseconds>(presented - process_start()).count());
     }
-    std::this_thread::sleep_until(started + shortest_frame);
+    if (frame_step_ <= 0) std::this_thread::sleep_until(started + shortest_frame);
 }
 
 WindowLoop::DrawCounts WindowLoop::draw(int width, int height) {

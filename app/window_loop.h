@@ -35,6 +35,9 @@ public:
     WindowLoop& operator=(const WindowLoop&) = delete;
 
     void frame();
+    // From now on each frame steps the world by exactly `seconds` and is not held to a pace
+    // (tests and benchmarks that need a steady frame rate); 0: real time again.
+    void set_frame_step(float seconds) { frame_step_ = seconds; }
     void play() override;
 
     // Waits until every screenshot file asked for so far is written (they are encoded on a
@@ -74,6 +77,7 @@ private:
     std::vector<std::string> capture_failures_;  // of the last frame
     FrameStats stats_;
     bool shown_ = false;  // a frame has been shown
+    float frame_step_ = 0;  // seconds; 0: real time
 };
 
 // The window shell built into this program: tests and benchmarks that open a window pass it

@@ -62,6 +62,8 @@ public:
     bool is_invoking(std::string_view method) const;
 
     const AliveToken& alive_token() const { return alive_; }
+    // Destroyed, or to be at the end of the frame.
+    bool destroy_requested() const { return destroyed_; }
 
 protected:
     virtual void on_create() {}

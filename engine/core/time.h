@@ -16,6 +16,9 @@ struct Time {
     float real_delta = 0;  // real seconds of this frame
     float scale = 1;       // 0 freezes game time and physics; real time goes on
     double physics_time = 0;
+    // Scaled seconds since the last physics step (0 to fixed_step): how far the frame lies past
+    // it. Drawing uses it to place bodies between their last two steps.
+    float physics_lag = 0;
     std::int64_t frame = 0;
     std::int64_t physics_steps = 0;
     bool in_physics_tick = false;

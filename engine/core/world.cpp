@@ -35,6 +35,7 @@ void World::step(float real_seconds) {
             ++time_.physics_steps;
             scheduler_.resume_after_physics_step();
         }
+        time_.physics_lag = std::max(0.0f, physics_accumulator_);
     }
     flush_starts();
     tick(1, Component::idle_frame, [](Component& c) { c.on_frame(); });

@@ -1,24 +1,24 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <map>
 
 // Trigger and contact entries. Each step builds the set of pairs that overlap (triggers)
 // or touch (solid colliders) and reports the pairs that were not in the previous step's
-// set, so an entry is reported once and again only after the pair has separated.
+// set, so an entry is reported once and again only after the pair has separated. The sets
+// are sorted lists in the step's working space: a step allocates nothing.
 
 namespace engine {
 
 namespace {
 
 using Pair = PhysicsWorld::Pair;
+using Entry = PhysicsWorld::Entry;
 
-Pair pair_of(std::uint64_t a, std::uint64_t b) { return a < b ? Pair{a, b} : Pair{b, a}; }
+bool holds(const std::vector<Pair>& sorted, const Pair& p) { return std::binary_search(sorted.begin(), sorted.end(), p); }
 
-const Rigidbody::Body* body_of_object(const btCollisionObject* o) {
-    if (o->getUserIndex() == kind_body) return static_cast<const Rigidbody::Body*>(o->getUserPointer());
-    if (o->getUserIndex() == kind_shape) return static_cast<const Collider::Shape*>(o->getUserPointer())->body;
-    return nullptr;
+void sort_unique(std::vector<Pair>& pairs) {
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
 // Every collider whose exact shape overlaps the query object.
@@ -26,10 +26,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const PhysicsWorld& pw;
     const btCollisionObject* self;
     const Rigidbody::Body* own_body;
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found;
 
-    OverlapCallback(const PhysicsWorld& w, const btCollisionObject* s, const Rigidbody::Body* b)
-        : pw(w), self(s), own_body(b) {}
+    OverlapCallback(const PhysicsWorld& w, const btCollisionObject* s, const Rigidbody::Body* b,
+                    std::vector<Collider*>& out)
+        : pw(w), self(s), own_body(b), found(out) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -49,46 +50,27 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
-// Every collider a moving convex shape passes on its way, triggers included.
-struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    const PhysicsWorld& pw;
-    const Rigidbody::Body* own_body;
-    std::vector<Collider*> found;
-
-    SweepCallback(const PhysicsWorld& w, const Rigidbody::Body* b) : pw(w), own_body(b) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return body_of_object(o) != own_body;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
-        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        if (Collider* c = pw.collider_of(r.m_hitCollisionObject, index)) found.push_back(c);
-        return m_closestHitFraction;  // keep going: every hit counts
-    }
-};
-
-struct Entry {
-    Collider* a;
-    Collider* b;
-    std::weak_ptr<const bool> a_alive, b_alive;
-    bool trigger;
-    Contact to_a, to_b;
-};
-
-// The objects that hear about a collider's entries: its own and its body's.
-std::vector<GameObject*> listeners(Collider& c) {
-    std::vector<GameObject*> out{&c.game_object()};
-    if (Rigidbody* r = c.attached_rigidbody(); r && &r->game_object() != &c.game_object())
-        out.push_back(&r->game_object());
-    return out;
+btVector3 velocity_at(const Rigidbody::Body* b, const btVector3& p) {
+    if (!b) return {0, 0, 0};
+    return b->previous_velocity + b->previous_angular.cross(p - b->previous.getOrigin());
 }
 
-void deliver(Collider& to, const Entry& e, bool side_a) {
-    for (GameObject* o : listeners(to)) {
-        std::vector<std::pair<Component*, std::weak_ptr<const bool>>> targets;
-        for (Component* c : o->get_components<Component>()) targets.emplace_back(c, c->alive_token());
-        for (auto& [c, alive] : targets) {
+}  // namespace
+
+// The components of the collider's object and of its body's object hear of its entries.
+void PhysicsWorld::deliver(Collider& to, const Entry& e, bool side_a) {
+    GameObject* objects[2] = {&to.game_object(), nullptr};
+    if (Rigidbody* r = to.attached_rigidbody(); r && &r->game_object() != &to.game_object())
+        objects[1] = &r->game_object();
+    for (GameObject* o : objects) {
+        if (!o) continue;
+        // A callback may add or remove components: take the list first.
+        auto& targets = scratch.listeners;
+        targets.clear();
+        for (const auto& c : o->components())
+            if (!c->destroy_requested()) targets.emplace_back(c.get(), c->alive_token());
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            auto [c, alive] = targets[i];
             if (alive.expired() || !c->is_active_and_enabled()) continue;
             if (e.trigger)
                 World::send_trigger_enter(*c, side_a ? *e.b : *e.a);
@@ -98,65 +80,35 @@ void deliver(Collider& to, const Entry& e, bool side_a) {
     }
 }
 
-btVector3 velocity_at(const Rigidbody::Body* b, const btVector3& p) {
-    if (!b) return {0, 0, 0};
-    return b->previous_velocity + b->previous_angular.cross(p - b->previous.getOrigin());
-}
-
-}  // namespace
-
 void PhysicsWorld::find_entries() {
-    std::map<std::uint64_t, Collider*> by_id;
-    for (auto& s : shapes) by_id[s->id] = s->owner;
-    std::vector<Entry> entries;
+    std::vector<Entry>& entries = scratch.entries;
+    entries.clear();
 
-    // Triggers: exact overlap at the new poses.
-    std::set<Pair> overlapping;
+    // Triggers: exact overlap at the new poses ...
+    std::vector<Pair>& overlapping = scratch.overlapping;
+    overlapping.clear();
     for (auto& s : shapes) {
         if (!s->trigger || !s->object || !s->object->getBroadphaseHandle()) continue;
-        OverlapCallback overlap(*this, s->object.get(), s->body);
+        scratch.found.clear();
+        OverlapCallback overlap(*this, s->object.get(), s->body, scratch.found);
         dynamics.contactTest(s->object.get(), overlap);
-        for (Collider* c : overlap.found)
-            if (c->shape() && c != s->owner) overlapping.insert(pair_of(s->id, c->shape()->id));
+        for (Collider* c : scratch.found)
+            if (c->shape() && c != s->owner) overlapping.push_back(pair_of(s->id, c->shape()->id));
     }
     // ... and what a fast body passed through during the step.
-    for (auto& bp : bodies) {
-        const Rigidbody::Body& b = *bp;
-        if (b.kinematic) continue;
-        const btTransform& from = b.previous;
-        const btTransform& to = b.rb->getWorldTransform();
-        const float moved = (to.getOrigin() - from.getOrigin()).length();
-        for (auto& s : shapes) {
-            if (s->body != &b) continue;
-            auto* box = dynamic_cast<btBoxShape*>(s->shape.get());
-            if (!box) continue;
-            const btVector3 h = box->getHalfExtentsWithMargin();
-            if (moved <= 0.5f * std::min({h.x(), h.y(), h.z()})) continue;
-            SweepCallback sweep(*this, &b);
-            dynamics.convexSweepTest(box, from * s->local, to * s->local, sweep);
-            for (Collider* c : sweep.found)
-                if (c->shape() && (s->trigger || c->shape()->trigger))
-                    overlapping.insert(pair_of(s->id, c->shape()->id));
-        }
-    }
+    overlapping.insert(overlapping.end(), scratch.swept_pairs.begin(), scratch.swept_pairs.end());
+    sort_unique(overlapping);
     for (const Pair& p : overlapping) {
-        if (trigger_pairs.contains(p)) continue;
-        Collider* a = by_id.at(p.first);
-        Collider* b = by_id.at(p.second);
+        if (holds(trigger_pairs, p)) continue;
+        Collider* a = collider_by_id(p.first);
+        Collider* b = collider_by_id(p.second);
         entries.push_back({a, b, a->alive_token(), b->alive_token(), true, {}, {}});
     }
-    trigger_pairs = std::move(overlapping);
+    trigger_pairs.swap(overlapping);
 
     // Contacts: Bullet's manifolds between solid colliders, at least one of them moving.
-    struct Touch {
-        bool touching = false;
-        float depth = 0;
-        btManifoldPoint point;
-        const btCollisionObject* o0 = nullptr;
-        const btCollisionObject* o1 = nullptr;
-        std::uint64_t id0 = 0;
-    };
-    std::map<Pair, Touch> touches;
+    std::vector<Touch>& touches = scratch.touches;
+    touches.clear();
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* o0 = m->getBody0();
@@ -169,7 +121,14 @@ void PhysicsWorld::find_entries() {
             Collider* c0 = collider_of(o0, cp.m_index0);
             Collider* c1 = collider_of(o1, cp.m_index1);
             if (!c0 || !c1 || !c0->shape() || !c1->shape()) continue;
-            Touch& t = touches[pair_of(c0->shape()->id, c1->shape()->id)];
+            const Pair pair = pair_of(c0->shape()->id, c1->shape()->id);
+            auto it = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.pair == pair; });
+            if (it == touches.end()) {
+                touches.emplace_back();
+                it = touches.end() - 1;
+                it->pair = pair;
+            }
+            Touch& t = *it;
             if (cp.getDistance() <= 0 && (!t.touching || cp.getDistance() < t.depth)) {
                 t.touching = true;
                 t.depth = cp.getDistance();
@@ -180,20 +139,23 @@ void PhysicsWorld::find_entries() {
             }
         }
     }
-    std::set<Pair> in_contact;
-    for (auto& [pair, t] : touches) {
+    std::sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) { return a.pair < b.pair; });
+    std::vector<Pair>& in_contact = scratch.in_contact;  // sorted: the touches are
+    in_contact.clear();
+    for (const Touch& t : touches) {
+        const Pair& pair = t.pair;
         // Still close but no longer touching keeps the pair, so a resting body does not
         // enter again and again.
         if (!t.touching) {
-            if (contact_pairs.contains(pair)) in_contact.insert(pair);
+            if (holds(contact_pairs, pair)) in_contact.push_back(pair);
             continue;
         }
-        in_contact.insert(pair);
-        if (contact_pairs.contains(pair)) continue;
+        in_contact.push_back(pair);
+        if (holds(contact_pairs, pair)) continue;
         const btVector3 p = (t.point.getPositionWorldOnA() + t.point.getPositionWorldOnB()) * 0.5f;
         const btVector3 relative = velocity_at(body_of_object(t.o0), p) - velocity_at(body_of_object(t.o1), p);
-        Collider* c0 = by_id.at(t.id0);
-        Collider* c1 = by_id.at(t.id0 == pair.first ? pair.second : pair.first);
+        Collider* c0 = collider_by_id(t.id0);
+        Collider* c1 = collider_by_id(t.id0 == pair.first ? pair.second : pair.first);
         // Bullet's normal points from the second object towards the first.
         const Vec3 n = from_bt(t.point.m_normalWorldOnB);
         Entry e{c0, c1, c0->alive_token(), c1->alive_token(), false, {}, {}};
@@ -201,10 +163,12 @@ void PhysicsWorld::find_entries() {
         e.to_b = {c0, from_bt(p), -n, relative.length()};
         entries.push_back(std::move(e));
     }
-    contact_pairs = std::move(in_contact);
+    contact_pairs.swap(in_contact);
 
-    // Callbacks may switch objects and colliders off: check before each delivery.
-    for (const Entry& e : entries) {
+    // Callbacks may switch objects and colliders off: check before each delivery. They may
+    // not step the physics, so the list stays as it is while they run.
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
         if (e.a_alive.expired() || e.b_alive.expired()) continue;
         deliver(*e.a, e, true);
         if (e.a_alive.expired() || e.b_alive.expired()) continue;

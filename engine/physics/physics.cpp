@@ -47,9 +47,9 @@ void PhysicsWorld::step(float dt) {
     sync_structure();
     push_bodies(dt);
     dynamics.stepSimulation(dt, 0, dt);
-    stop_fast_bodies();
+    follow_bodies();  // before the sweeps: they meet the triggers that move with bodies where they now are
+    sweep_fast_bodies();
     write_back();
-    follow_bodies();
     find_entries();
 }
 
@@ -79,6 +79,8 @@ void PhysicsWorld::push_bodies(float dt) {
             rb.setAngularVelocity(rb.getAngularVelocity() * angular);
         }
         b.previous = rb.getWorldTransform();
+        b.local_position_before = r.transform().local_position;
+        b.local_rotation_before = r.transform().local_rotation;
         b.previous_velocity = rb.getLinearVelocity();
         b.previous_angular = rb.getAngularVelocity();
     }
@@ -86,52 +88,6 @@ void PhysicsWorld::push_bodies(float dt) {
         if (s->body || !s->object) continue;
         const Pose pose = world_pose(s->owner->game_object());
         if (!(pose == s->written)) place_static(*s, pose);
-    }
-}
-
-// Bullet sweeps only convex bodies, and every body here is a compound: a body whose part
-// moved more than half its thinnest extent in one step has that part's corners traced along
-// their paths, and stops where the first corner meets a solid collider, losing its speed
-// into that surface. Exact against boxes and meshes (roads, walls); an edge meeting the
-// middle of a face is not caught.
-void PhysicsWorld::stop_fast_bodies() {
-    for (auto& bp : bodies) {
-        Rigidbody::Body& b = *bp;
-        if (b.kinematic) continue;
-        btRigidBody& rb = *b.rb;
-        const btTransform from = b.previous;
-        const btTransform to = rb.getWorldTransform();
-        const float moved = (to.getOrigin() - from.getOrigin()).length();
-        float first = 1;
-        Vec3 normal;
-        for (auto& s : shapes) {
-            if (s->body != &b || s->trigger) continue;
-            auto* box = dynamic_cast<btBoxShape*>(s->shape.get());
-            if (!box) continue;
-            const btVector3 h = box->getHalfExtentsWithMargin();
-            if (moved <= 0.5f * std::min({h.x(), h.y(), h.z()})) continue;
-            for (int corner = 0; corner < 8; ++corner) {
-                const btVector3 local((corner & 1) ? h.x() : -h.x(), (corner & 2) ? h.y() : -h.y(),
-                                      (corner & 4) ? h.z() : -h.z());
-                const Vec3 a = from_bt(from * s->local * local), z = from_bt(to * s->local * local);
-                const float length = distance(a, z);
-                RaycastHit hit;
-                RayQuery query{length, all_layers, false, b.owner};
-                if (length <= 0 || !system->raycast(a, z - a, hit, query)) continue;
-                if (hit.distance / length < first) {
-                    first = hit.distance / length;
-                    normal = hit.normal;
-                }
-            }
-        }
-        if (first >= 1) continue;
-        const btTransform stopped(from.getRotation().slerp(to.getRotation(), first),
-                                  from.getOrigin().lerp(to.getOrigin(), first));
-        rb.setWorldTransform(stopped);
-        rb.setInterpolationWorldTransform(stopped);
-        const btVector3 v = rb.getLinearVelocity();
-        const float into = v.dot(to_bt(normal));
-        if (into < 0) rb.setLinearVelocity(v - to_bt(normal) * into);
     }
 }
 
@@ -146,6 +102,8 @@ void PhysicsWorld::write_back() {
         t.set_position(pose.position);
         // Read back: a parent's transform may round it, and only a script's move may differ.
         b.written = world_pose(b.owner->game_object());
+        // World::step counts this step once the systems have stepped.
+        t.set_stepped_from(b.local_position_before, b.local_rotation_before, world.time().physics_steps + 1);
     }
 }
 

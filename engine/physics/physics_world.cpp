@@ -55,6 +55,21 @@ btDefaultCollisionConstructionInfo PhysicsWorld::pool_sizes() {
 PhysicsWorld::PhysicsWorld(World& w) : world(w) {
     dynamics.setGravity({0, -9.81f, 0});
     dynamics.setForceUpdateAllAabbs(false);
+    // Room for a race's worth of candidates, hits and entries, so that the first fast
+    // sweep or trigger entry of a run does not allocate in its tick.
+    constexpr std::size_t room = 64;
+    scratch.ray_candidates.reserve(room);
+    scratch.sweep_candidates.reserve(room);
+    scratch.swept_hits.reserve(room);
+    scratch.swept_pairs.reserve(room);
+    scratch.overlapping.reserve(room);
+    scratch.in_contact.reserve(room);
+    scratch.found.reserve(room);
+    scratch.touches.reserve(room);
+    scratch.entries.reserve(room);
+    scratch.listeners.reserve(room);
+    trigger_pairs.reserve(room);
+    contact_pairs.reserve(room);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -157,6 +172,12 @@ void PhysicsWorld::forget_pairs(std::uint64_t id) {
     std::erase_if(contact_pairs, [id](const Pair& p) { return p.first == id || p.second == id; });
 }
 
+// Shapes are kept in order of arrival, which is the order of their ids.
+Collider* PhysicsWorld::collider_by_id(std::uint64_t id) const {
+    auto it = std::lower_bound(shapes.begin(), shapes.end(), id, [](const auto& s, std::uint64_t v) { return s->id < v; });
+    return it != shapes.end() && (*it)->id == id ? (*it)->owner : nullptr;
+}
+
 Collider* PhysicsWorld::collider_of(const btCollisionObject* object, int child_index) const {
     if (!object) return nullptr;
     if (object->getUserIndex() == kind_shape) return static_cast<Collider::Shape*>(object->getUserPointer())->owner;
@@ -188,8 +209,9 @@ ShapeParams params_of(const Collider& c) {
 // The nearest simulated body at or above the collider's object.
 Rigidbody::Body* owning_body(const Collider& c) {
     for (const GameObject* o = &c.game_object(); o; o = o->parent())
-        for (Rigidbody* r : o->get_components<Rigidbody>())
-            if (r->body()) return r->body();
+        for (const auto& component : o->components())
+            if (auto* r = component_as<Rigidbody>(component.get()); r && !r->destroy_requested() && r->body())
+                return r->body();
     return nullptr;
 }
 
@@ -383,6 +405,7 @@ void PhysicsWorld::set_kinematic(Rigidbody::Body& b, bool kinematic) {
     b.kinematic = kinematic;
     apply_mass(b);
     // Frozen where it is, released from rest: no jump either way.
+    b.owner->transform().clear_stepped();
     rb.setLinearVelocity({0, 0, 0});
     rb.setAngularVelocity({0, 0, 0});
     rb.clearForces();

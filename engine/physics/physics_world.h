@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -47,6 +46,9 @@ struct Rigidbody::Body {
     Vec3 center_of_mass;
     bool kinematic = false;
     Pose written;  // the object's pose as last pushed or written back
+    // The object's local pose before the last step, for drawing it between steps.
+    Vec3 local_position_before;
+    Quat local_rotation_before;
     // Before the last step: for swept trigger tests and contact speeds.
     btTransform previous;
     btVector3 previous_velocity{0, 0, 0};
@@ -98,8 +100,46 @@ struct PhysicsWorld {
     bool structure_dirty = false;
 
     using Pair = std::pair<std::uint64_t, std::uint64_t>;  // lower id first
-    std::set<Pair> trigger_pairs;  // overlapping after the last step
-    std::set<Pair> contact_pairs;  // touching after the last step
+    // Sorted, no pair twice.
+    std::vector<Pair> trigger_pairs;  // overlapping after the last step
+    std::vector<Pair> contact_pairs;  // touching after the last step
+
+    // What one step works with, kept from step to step so that a step allocates nothing once
+    // its lists have grown to the scene's size.
+    struct SweptHit {
+        const Collider::Shape* part = nullptr;  // the swept part of a fast body
+        Collider* other = nullptr;
+        float fraction = 1;  // of the step's path where they meet
+        btVector3 normal{0, 0, 0};    // of the other's surface, towards the part
+        btVector3 relative{0, 0, 0};  // the part's motion in the step relative to the other
+    };
+    struct Touch {
+        Pair pair;
+        bool touching = false;
+        float depth = 0;
+        btManifoldPoint point;
+        const btCollisionObject* o0 = nullptr;
+        const btCollisionObject* o1 = nullptr;
+        std::uint64_t id0 = 0;
+    };
+    struct Entry {
+        Collider* a;
+        Collider* b;
+        std::weak_ptr<const bool> a_alive, b_alive;
+        bool trigger;
+        Contact to_a, to_b;
+    };
+    struct Scratch {
+        std::vector<const btCollisionObject*> ray_candidates;
+        std::vector<const btCollisionObject*> sweep_candidates;
+        std::vector<SweptHit> swept_hits;
+        std::vector<Pair> swept_pairs;  // trigger pairs that this step's sweeps passed through
+        std::vector<Pair> overlapping, in_contact;
+        std::vector<Collider*> found;
+        std::vector<Touch> touches;
+        std::vector<Entry> entries;
+        std::vector<std::pair<Component*, std::weak_ptr<const bool>>> listeners;
+    } scratch;
 
     // Registration from the components' activation.
     void add(Rigidbody& rb);
@@ -113,6 +153,7 @@ struct PhysicsWorld {
 
     // Lookups from Bullet back to colliders.
     Collider* collider_of(const btCollisionObject* object, int child_index) const;
+    Collider* collider_by_id(std::uint64_t id) const;
 
     // Body helpers used by Rigidbody.
     void set_kinematic(Rigidbody::Body& b, bool kinematic);
@@ -123,14 +164,26 @@ private:
     void rebuild_body(Rigidbody::Body& b);
     void place_static(Collider::Shape& s, const Pose& pose);
     void push_bodies(float dt);
-    void stop_fast_bodies();
+    void sweep_fast_bodies();
+    void sweep_part(const Collider::Shape& part, const btTransform& from, const btTransform& to);
     void write_back();
     void follow_bodies();
     void find_entries();
+    void deliver(Collider& to, const Entry& e, bool side_a);
     void forget_pairs(std::uint64_t id);
 };
 
 // Helpers shared by the physics sources.
+inline PhysicsWorld::Pair pair_of(std::uint64_t a, std::uint64_t b) {
+    return a < b ? PhysicsWorld::Pair{a, b} : PhysicsWorld::Pair{b, a};
+}
+// The body a Bullet object belongs to: its own, or that of the collider it stands for.
+inline const Rigidbody::Body* body_of_object(const btCollisionObject* o) {
+    if (o->getUserIndex() == kind_body) return static_cast<const Rigidbody::Body*>(o->getUserPointer());
+    if (o->getUserIndex() == kind_shape) return static_cast<const Collider::Shape*>(o->getUserPointer())->body;
+    return nullptr;
+}
+inline bool is_box(const btCollisionShape& shape) { return shape.getShapeType() == BOX_SHAPE_PROXYTYPE; }
 Pose world_pose(const GameObject& object);
 Vec3 lossy_scale(const GameObject& object);
 btTransform to_bt(const Pose& pose);

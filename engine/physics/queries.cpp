@@ -14,9 +14,10 @@ namespace engine {
 namespace {
 
 struct Candidates : btBroadphaseRayCallback {
-    std::vector<const btCollisionObject*> objects;
+    std::vector<const btCollisionObject*>& objects;
 
-    Candidates(const btVector3& from, const btVector3& to) {
+    Candidates(const btVector3& from, const btVector3& to, std::vector<const btCollisionObject*>& out) : objects(out) {
+        objects.clear();
         const btVector3 dir = (to - from).normalized();
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
@@ -78,8 +79,8 @@ void ray_mesh(const btCollisionObject& object, Vec3 origin, Vec3 dir, Collider* 
 
 void ray_shape(const btCollisionObject& object, const btCollisionShape& shape, const btTransform& pose, Vec3 origin,
                Vec3 dir, Collider* c, Nearest& best) {
-    if (auto* box = dynamic_cast<const btBoxShape*>(&shape))
-        ray_box(pose, *box, origin, dir, c, best);
+    if (is_box(shape))
+        ray_box(pose, static_cast<const btBoxShape&>(shape), origin, dir, c, best);
     else
         ray_mesh(object, origin, dir, c, best);
 }
@@ -115,7 +116,7 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, const 
     if (!std::isfinite(length)) length = unbounded_length(pw.broadphase, origin, dir);
     if (!(length > 0)) return false;
 
-    Candidates candidates(to_bt(origin), to_bt(origin + dir * length));
+    Candidates candidates(to_bt(origin), to_bt(origin + dir * length), pw.scratch.ray_candidates);
     pw.broadphase.rayTest(to_bt(origin), to_bt(origin + dir * length), candidates);
     const Rigidbody::Body* ignore = query.ignore ? query.ignore->body() : nullptr;
     auto wanted = [&](const Collider* c) { return (query.mask & layer_bit(c->game_object().layer())) != 0; };

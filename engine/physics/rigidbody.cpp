@@ -115,6 +115,24 @@ Vec3 Rigidbody::point_velocity(Vec3 world_point) const {
     return from_bt(rb.getVelocityInLocalPoint(to_bt(world_point) - rb.getCenterOfMassPosition()));
 }
 
+Rigidbody::Point Rigidbody::point_at(Vec3 world_point) const {
+    if (!body_) return {world_point, {}};
+    return {world_point, from_bt(to_bt(world_point) - body_->rb->getCenterOfMassPosition())};
+}
+
+Vec3 Rigidbody::point_velocity(const Point& p) const {
+    if (!body_) return point_velocity(p.world);
+    return from_bt(body_->rb->getVelocityInLocalPoint(to_bt(p.arm)));
+}
+
+void Rigidbody::add_impulse_at(Vec3 impulse, const Point& p) {
+    if (!body_) {
+        add_force(impulse, ForceMode::Impulse);
+        return;
+    }
+    if (!body_->kinematic) body_->rb->applyImpulse(to_bt(impulse), to_bt(p.arm));
+}
+
 Vec3 Rigidbody::world_center_of_mass() const {
     if (body_) return from_bt(body_->rb->getCenterOfMassPosition());
     return transform().transform_point(center_of_mass);

@@ -53,6 +53,17 @@ public:
     void add_torque(Vec3 torque, ForceMode mode = ForceMode::Force);
     // Velocity of a world point moving with the body.
     Vec3 point_velocity(Vec3 world_point) const;
+    // A point on the body for a run of velocity reads and impulses within one physics tick
+    // (only the velocities change in between): its offset from the centre of mass is worked
+    // out once. The results are exactly those of point_velocity and of
+    // add_force_at_position(..., ForceMode::Impulse) at the same point.
+    struct Point {
+        Vec3 world;
+        Vec3 arm;  // from the centre of mass
+    };
+    Point point_at(Vec3 world_point) const;
+    Vec3 point_velocity(const Point& p) const;
+    void add_impulse_at(Vec3 impulse, const Point& p);
     Vec3 world_center_of_mass() const;
     // The mass an impulse along `direction` at `world_point` meets: below `mass` where the
     // impulse also turns the body. Infinite for a kinematic body.

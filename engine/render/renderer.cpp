@@ -47,8 +47,8 @@ View make_view(const Camera& camera, int width, int height) {
     const float far_clip = std::max(camera.far_clip, near_clip + 0.1f);
     const float fov = std::clamp(camera.field_of_view, 1.0f, 179.0f);
     View v;
-    const Quat rotation = t.rotation();
-    v.eye = t.position();
+    const Quat rotation = t.drawn_rotation();
+    v.eye = t.drawn_position();
     v.right = rotation * Vec3::right();
     v.up = rotation * Vec3::up();
     v.forward = rotation * Vec3::forward();
@@ -206,7 +206,8 @@ bool Renderer::Impl::init(std::string& error) {
 const Mat4& Renderer::Impl::world_matrix(const GameObject& o) {
     if (auto it = matrices.find(&o); it != matrices.end()) return it->second;
     const Transform& t = o.transform();
-    Mat4 m = Mat4::trs(t.local_position, t.local_rotation, t.local_scale);
+    // Bodies between their last two physics steps (Transform's presentation).
+    Mat4 m = Mat4::trs(t.drawn_local_position(), t.drawn_local_rotation(), t.local_scale);
     if (const GameObject* parent = o.parent()) m = world_matrix(*parent) * m;
     return matrices.emplace(&o, m).first->second;
 }
@@ -356,8 +357,8 @@ void Renderer::Impl::draw_particles(const World& world, const View& view, const 
         EmitterEntry& entry = it->second;
         entry.seen = frame;
         const Transform& t = system->transform();
-        const Vec3 position = t.position();
-        const Quat rotation = t.rotation();
+        const Vec3 position = t.drawn_position();
+        const Quat rotation = t.drawn_rotation();
         if (advance) entry.emitter.update(*system, position, rotation, dt);
         sprites.clear();
         entry.emitter.sprites(*system, position, rotation, sprites);

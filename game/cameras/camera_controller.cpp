@@ -17,7 +17,7 @@ void CameraController::on_start() {
 void CameraController::on_frame() {
     if (!target) return;
     engine::Transform& own = transform();
-    own.set_rotation(engine::look_rotation(target->transform().position() - own.position(), engine::Vec3::up()));
+    own.set_rotation(engine::look_rotation(target->transform().drawn_position() - own.position(), engine::Vec3::up()));
 }
 
 }  // namespace game

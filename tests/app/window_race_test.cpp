@@ -33,14 +33,15 @@ Area car_on_screen(const engine::World& world) {
     }
     const float w = float(world.screen().width), h = float(world.screen().height);
     const float tan_y = std::tan(camera->field_of_view * 3.14159265f / 360), tan_x = tan_y * w / h;
-    const engine::Quat to_camera = engine::inverse(eye->transform().rotation());
+    // Where they are drawn.
+    const engine::Quat to_camera = engine::inverse(eye->transform().drawn_rotation());
     Area area{int(w), int(h), 0, 0};
     for (int corner = 0; corner < 8; ++corner) {
         const engine::Vec3 local{body->center.x + body->size.x * ((corner & 1) ? 0.5f : -0.5f),
                                  body->center.y + body->size.y * ((corner & 2) ? 0.5f : -0.5f),
                                  body->center.z + body->size.z * ((corner & 4) ? 0.5f : -0.5f)};
-        const engine::Vec3 world_point = car->transform().position() + car->transform().rotation() * local;
-        const engine::Vec3 p = to_camera * (world_point - eye->transform().position());
+        const engine::Vec3 world_point = car->transform().drawn_position() + car->transform().drawn_rotation() * local;
+        const engine::Vec3 p = to_camera * (world_point - eye->transform().drawn_position());
         const int x = int(w / 2 * (1 + p.x / (p.z * tan_x))), y = int(h / 2 * (1 - p.y / (p.z * tan_y)));
         area = {std::min(area.x0, x), std::min(area.y0, y), std::max(area.x1, x), std::max(area.y1, y)};
     }

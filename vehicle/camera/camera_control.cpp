@@ -10,7 +10,7 @@ void CameraControl::on_frame() {
     if (!pivot) return;
     const engine::Input& input = world().input();
     engine::Transform& camera = transform();
-    const engine::Vec3 centre = pivot->transform().position();
+    const engine::Vec3 centre = pivot->transform().drawn_position();
     engine::Vec3 offset = camera.position() - centre;
     bool moved = false;
     if (orbit && input.pointer_held && input.pointer_delta.x != 0) {

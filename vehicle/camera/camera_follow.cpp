@@ -25,10 +25,10 @@ engine::GameObject* CameraFollow::followed() const {
 
 engine::Vec3 CameraFollow::desired_position(const engine::GameObject& car) const {
     const engine::Transform& t = car.transform();
-    engine::Vec3 back = t.forward();
+    engine::Vec3 back = t.drawn_rotation() * engine::Vec3::forward();
     back.y = 0;
     back = engine::normalized(back);  // a car pointing straight up leaves only the height
-    return t.position() - back * distance + engine::Vec3::up() * height;
+    return t.drawn_position() - back * distance + engine::Vec3::up() * height;
 }
 
 namespace {
@@ -42,7 +42,7 @@ void CameraFollow::on_late_frame() {
     const float dt = world().time().frame_delta;
     engine::Transform& rig = transform();
     rig.set_position(engine::lerp(rig.position(), desired_position(*car), ease(smoothing, dt)));
-    const engine::Vec3 look = car->transform().position() + engine::Vec3::up() * look_height - rig.position();
+    const engine::Vec3 look = car->transform().drawn_position() + engine::Vec3::up() * look_height - rig.position();
     if (engine::length_squared(look) > 1e-8f)
         rig.set_rotation(engine::slerp(rig.rotation(), engine::look_rotation(look), ease(rotation_smoothing, dt)));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // CameraFollow: keeps its object (a camera rig) behind and above a target car, looking at
 // it, and eases there so that the car's jolts are softened. The target is `target`, or else
-// the car that `spawner` spawned. Runs in the late frame tick, after the cars have moved.
+// the car that `spawner` spawned. Runs in the late frame tick, after the cars have moved, and
+// follows the car where it is drawn (Transform's presentation), so that the two move as one.
 
 #include "engine/core/component.h"
 #include "engine/math/vec.h"

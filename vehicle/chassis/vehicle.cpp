@@ -28,6 +28,7 @@ void Vehicle::on_start() {
     body_ = get_component<engine::Rigidbody>();
     if (!body_) engine::log::error("{}: Vehicle needs a Rigidbody on the same object", game_object().name());
     wheels_ = game_object().get_components_in_children<Wheel>(true);
+    running_.reserve(wheels_.size());
 }
 
 engine::Vec3 Vehicle::forward_dir() const { return transform().forward(); }

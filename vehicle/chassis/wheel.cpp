@@ -56,9 +56,8 @@ void Wheel::on_start() {
 }
 
 engine::Vec3 Wheel::road_velocity() const {
-    engine::Rigidbody* ground = contact_.collider ? contact_.collider->attached_rigidbody() : nullptr;
-    const engine::Vec3 v = body_->point_velocity(contact_.point);
-    return ground ? v - ground->point_velocity(contact_.point) : v;
+    const engine::Vec3 v = body_->point_velocity(grip_.on_body);
+    return grip_.ground ? v - grip_.ground->point_velocity(grip_.on_ground) : v;
 }
 
 void Wheel::touch_down(float dt) {
@@ -67,6 +66,7 @@ void Wheel::touch_down(float dt) {
     grip_ = {};
     if (!body_ || !vehicle_ || radius <= 0 || wheel_mass <= 0 || suspension_distance < 0) return;
     const Vec3 up = body_->transform().up();
+    const Vec3 mount = transform().position();
     const float inertia = 0.5f * wheel_mass * radius * radius;
 
     steer_angle_ = std::clamp(vehicle_->steer_input, -1.0f, 1.0f) * max_steer_angle;
@@ -83,7 +83,7 @@ void Wheel::touch_down(float dt) {
             query.max_distance = suspension_distance + radius;
             query.mask = ground_mask;
             query.ignore = body_;
-            grounded_ = physics->raycast(transform().position(), -up, contact_, query);
+            grounded_ = physics->raycast(mount, -up, contact_, query);
         }
     }
 
@@ -107,8 +107,11 @@ void Wheel::touch_down(float dt) {
     // Suspension: spring on the compression, damper on how fast the mount closes on the road.
     compression_ = std::max(0.0f, suspension_distance + radius - contact_.distance);
     engine::Rigidbody* ground = contact_.collider ? contact_.collider->attached_rigidbody() : nullptr;
-    Vec3 mount_velocity = body_->point_velocity(transform().position());
-    if (ground) mount_velocity -= ground->point_velocity(contact_.point);
+    grip_.ground = ground;
+    grip_.on_body = body_->point_at(contact_.point);
+    if (ground) grip_.on_ground = ground->point_at(contact_.point);
+    Vec3 mount_velocity = body_->point_velocity(mount);
+    if (ground) mount_velocity -= ground->point_velocity(grip_.on_ground);
     // The ray shortens as the mount approaches the road surface: only motion along the
     // road's normal counts, so a pitched car running fast does not pump its dampers.
     const float facing = std::max(0.1f, engine::dot(up, contact_.normal));
@@ -149,10 +152,14 @@ void Wheel::grip() {
     float j_across = std::clamp(grip_.j_across + d_across, -grip_.limit_across, grip_.limit_across);
     // Both share one friction budget.
     if (grip_.limit_along > 0 && grip_.limit_across > 0) {
-        const float use = std::hypot(j_along / grip_.limit_along, j_across / grip_.limit_across);
-        if (use > 1) {
-            j_along /= use;
-            j_across /= use;
+        const float a = j_along / grip_.limit_along, b = j_across / grip_.limit_across;
+        // Well inside the circle (each is within ±1) its exact radius is not needed.
+        if (a * a + b * b > 0.99f) {
+            const float use = std::hypot(a, b);
+            if (use > 1) {
+                j_along /= use;
+                j_across /= use;
+            }
         }
     }
     const float given_along = j_along - grip_.j_along;
@@ -160,8 +167,7 @@ void Wheel::grip() {
     grip_.j_along = j_along;
     grip_.j_across = j_across;
     if (!grip_.locked) spin_ -= given_along * radius / inertia;
-    body_->add_force_at_position(grip_.along * given_along + grip_.across * given_across, contact_.point,
-                                 engine::ForceMode::Impulse);
+    body_->add_impulse_at(grip_.along * given_along + grip_.across * given_across, grip_.on_body);
 }
 
 void Wheel::finish(float dt) {

@@ -19,10 +19,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/physics/physics.h"
-
-namespace engine {
-class Rigidbody;
-}
+#include "engine/physics/rigidbody.h"
 
 namespace vehicle {
 
@@ -77,7 +74,7 @@ private:
     void touch_down(float dt);
     void grip();
     void finish(float dt);
-    engine::Vec3 road_velocity() const;  // of the contact point, relative to the road
+    engine::Vec3 road_velocity() const;  // of the contact point, relative to the road (once touched down)
     void pose_visual(float dt);
 
     struct Grip {
@@ -90,6 +87,8 @@ private:
         // Fixed for the tick, worked out once at touch-down for every round of grip.
         float inertia = 0;       // of the wheel about its axle
         float roll_divisor = 0;  // of rolling without slip: r² / inertia + 1 / m_along
+        engine::Rigidbody* ground = nullptr;  // the body under the tire, if the road is one
+        engine::Rigidbody::Point on_body, on_ground;  // the contact point on each
     };
 
     engine::Rigidbody* body_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -229,6 +230,85 @@ TEST_F(PhysicsTest, AFastBoxStopsAtAThinWallInsteadOfPassingThrough) {
     EXPECT_LT(b.game_object().transform().position().z, 19.9f);
     EXPECT_LE(b.velocity().z, 0.0f);
 }
+
+TEST_F(PhysicsTest, AFastBoxRunningAlongTheGroundIsNotStoppedByIt) {
+    ground();
+    Rigidbody& b = box("Sled", {0, 0.5f, 0}, {1, 1, 1});
+    steps(25);  // resting on the ground
+    b.set_velocity({0, 0, 100});  // 2 m per step, touching the road all the way
+    steps(10);
+    // Only the ground's friction slows it (about 1 m/s in 0.2 s), the sweep does not.
+    EXPECT_GT(b.velocity().z, 95.0f);
+    EXPECT_GT(b.game_object().transform().position().z, 18.0f);
+    EXPECT_NEAR(b.game_object().transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, AFastBoxDroppedAtAnAngleOntoALongRoadStopsOnItsSurface) {
+    ground();
+    Rigidbody& b = box("Drop", {0, 20, 0}, {1.8f, 0.8f, 4.2f}, 1200);
+    b.use_gravity = false;
+    steps(1);
+    b.set_velocity({0, -150, 150});  // 3 m down and along per step
+    float lowest = 20;
+    for (int i = 0; i < 20; ++i) {
+        steps(1);
+        lowest = std::min(lowest, b.game_object().transform().position().y);
+    }
+    EXPECT_GT(lowest, 0.3f);  // half its height is 0.4 m
+    EXPECT_GE(b.velocity().y, -1.0f);
+    EXPECT_GT(b.velocity().z, 100.0f);  // its speed along the road is kept
+}
+
+// ---- drawn between steps ----
+
+class DrawnPoseTest : public PhysicsTest, public ::testing::WithParamInterface<int> {
+protected:
+    // A body gliding along x at 10 m/s, with a child 1 m above it; frames at `fps`.
+    Rigidbody& glider() {
+        Rigidbody& b = box("Glider", {0, 5, 0}, {1, 1, 1});
+        b.use_gravity = false;
+        world.create("Top", &b.game_object()).transform().local_position = {0, 1, 0};
+        steps(1);
+        b.set_velocity({10, 0, 0});
+        return b;
+    }
+    void frame() { world.step(1.0f / float(GetParam())); }
+};
+
+TEST_P(DrawnPoseTest, ADrawnBodyAdvancesEvenlyEveryFrameOneStepBehindAndCarriesItsChildren) {
+    world.set_drawn(true);
+    Rigidbody& b = glider();
+    const engine::Transform& top = b.game_object().find_child("Top")->transform();
+    for (int i = 0; i < 5; ++i) frame();
+    float last = b.transform().drawn_position().x;
+    for (int i = 0; i < 30; ++i) {
+        frame();
+        const float x = b.transform().drawn_position().x;
+        EXPECT_NEAR(x - last, 10.0f / float(GetParam()), 1e-4f) << "frame " << i;
+        // One step behind the simulation, never ahead of it.
+        EXPECT_NEAR(b.transform().position().x - x, 10 * (engine::Time::fixed_step - world.time().physics_lag), 1e-4f);
+        EXPECT_NEAR(top.drawn_position().x, x, 1e-5f);
+        EXPECT_NEAR(top.drawn_position().y, 6, 1e-5f);
+        last = x;
+    }
+    // Frozen, it is drawn where it stopped; a script's move shows at once.
+    b.set_kinematic(true);
+    EXPECT_EQ(b.transform().drawn_position(), b.transform().position());
+    b.game_object().transform().set_position({50, 5, 0});
+    EXPECT_EQ(b.transform().drawn_position(), (Vec3{50, 5, 0}));
+}
+
+TEST_P(DrawnPoseTest, HeadlessEverythingIsDrawnExactlyWhereItIs) {
+    Rigidbody& b = glider();
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        EXPECT_EQ(b.transform().drawn_position(), b.transform().position());
+        EXPECT_EQ(b.transform().drawn_rotation(), b.transform().rotation());
+        EXPECT_EQ(b.transform().drawn_local_position(), b.transform().local_position);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, DrawnPoseTest, ::testing::Values(30, 60, 120, 144));
 
 // ---- determinism ----
 
