@@ -15,6 +15,8 @@
 #include "vehicle/chassis/vehicle.h"
 #include "vehicle/drivetrain/gearbox.h"
 
+#include "tests/support/game_content.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,7 +68,7 @@ TEST(PhysicsTick, TwoCarsRacingAllocateNothingInTheirPhysicsTicks) {
     StepBracket closes(false);
     world.add_system(&closes);
     world.set_registry(&app::all_classes());
-    engine::SceneLoader loader(world, app::all_classes(), DRAGRACE_CONTENT_DIR);
+    engine::SceneLoader loader(world, app::all_classes(), test::app_content());
     engine::SilentAudioDevice audio(world);
     std::string error;
     auto sounds = loader.read_file("sounds/clips.json", error);
