@@ -3,8 +3,6 @@
 // listed for it, in that order, with labels formed at the moment of sending ("Level" and the
 // active scene's build index: level "1" is index 2, level "2" index 3, the tutorial "10"
 // index 11). A step that lists nothing checks that an event has not come early.
-//
-// Left out: the ad manager's test event, which only a test control sends.
 
 #include "tests/app/headless_game.h"
 
@@ -32,6 +30,11 @@ const Step steps[] = {
     {"menu opens", "load Menu\nframes 1\nuntil active @MainMenuController.MMPanel timeout 6\nwait 1.5", {}},
     {"rate button", "click handler:MainMenuController.Rate", tracked({"MainMenuEvents/ButtonClick/RateUs"})},
     {"more games button", "click handler:MainMenuController.More", tracked({"MainMenuEvents/ButtonClick/MoreApps"})},
+    // The ad manager's test event, sent only from the menu's ad test panel.
+    {"ad test panel's test event",
+     "click AdTest/Toggle\nuntil active AdTest/Panel timeout 1\nclick AdTest/Panel/Btn_TestEvent\n"
+     "click AdTest/Toggle\nuntil inactive AdTest/Panel timeout 1",
+     tracked({"TestEvents/Test/T"})},
     {"play button, before its transition", "click handler:MainMenuController.MainMenu_To_CarSelection",
      tracked({"MainMenuEvents/ButtonClick/Play"})},
     {"into the showroom", "wait 7.1\nexpect active @MainMenuController.CarSelectPanel", {}},
@@ -111,11 +114,11 @@ TEST_F(AnalyticsEvents, EveryEventOnceAtItsMomentWithItsLabel) {
 TEST_F(AnalyticsEvents, ExitPromptAdBeforeItsEvent) {
     start();
     run("load Menu\nframes 1\nwait 5");
-    const std::size_t before = events({"tracked", "ad"}).size();
+    const std::size_t before = events({"tracked", "ads"}).size();
     run("key Escape\nframes 2");
-    const std::vector<std::string> all = events({"tracked", "ad"});
+    const std::vector<std::string> all = events({"tracked", "ads"});
     EXPECT_THAT(std::vector<std::string>(all.begin() + std::ptrdiff_t(before), all.end()),
-                ElementsAreArray({"ad SHOW_INTERTITIAL AppExit", "tracked LevelDesignEvents/ButtonClick/ExitGame"}));
+                ElementsAreArray({"ads show interstitial AppExit", "tracked LevelDesignEvents/ButtonClick/ExitGame"}));
 }
 
 // Quitting from the menu names the menu scene.

@@ -1,7 +1,8 @@
 #pragma once
 // The whole game headless, as `dragrace --headless` runs it, on fresh progress in a throw-away
 // data folder: scripts run through the real automation runner, and what was sent is read back
-// from the analytics list.
+// from the analytics list. The player said yes to the consent dialog on an earlier start, so
+// the menu's own ad manager starts the ad network with consent.
 
 #include "app/automation/dump.h"
 #include "app/automation/runner.h"
@@ -10,7 +11,8 @@
 #include "game/frontend/main_menu_controller.h"
 #include "game/race/game_manager.h"
 #include "game/race/trigger_system.h"
-#include "game/services/ads_manager.h"
+#include "game/progress/consent.h"
+#include "game/services/consent_script.h"
 #include "tests/support/content_dir.h"
 
 #include <gtest/gtest.h>
@@ -40,11 +42,11 @@ protected:
         MainMenuController::DirectLS = MainMenuController::isSecondLoad = false;
         MainMenuController::opponentName.clear();
         MainMenuController::currentLevel = 0;
+        game::ConsentScript::answered_this_run.reset();
     }
 
-    // Starts the game in the first scene of the list; with `ads`, an ad manager stands by, as
-    // the boot scene would leave one.
-    void start(bool ads = true) {
+    // Starts the game in the menu, as the bootstrap opens it once the levels are accepted.
+    void start() {
         app::RuntimeOptions options;
         options.content_dir = DRAGRACE_CONTENT_DIR;
         options.bundle = DRAGRACE_GAMEPLAY_BUNDLE;  // the levels, as once the boot scene accepted them
@@ -54,8 +56,8 @@ protected:
         std::string error;
         runtime = app::Runtime::start(options, error);
         ASSERT_TRUE(runtime) << error;
-        ASSERT_TRUE(runtime->load_first_scene("", error)) << error;
-        if (ads) runtime->world.create("Ads").add_component<game::AdsManager>();
+        game::record_consent(*runtime->prefs, game::ConsentAnswer::Yes);
+        ASSERT_TRUE(runtime->load_first_scene("Menu", error)) << error;
     }
 
     // Runs script lines; fails the test with the runner's message when a line fails.
@@ -72,7 +74,8 @@ protected:
     }
 
     // The analytics events of the run as one line each: "tracked CATEGORY/ACTION/LABEL",
-    // "custom NAME", "ad OPERATION PLACEMENT", "page URL"; only the kinds asked for.
+    // "custom NAME", "ads EVENT FORMAT PLACEMENT" (the ad journal's entries, with the parts they
+    // have), "page URL"; only the kinds asked for.
     std::vector<std::string> events(std::vector<std::string> kinds = {"tracked", "custom"}) const {
         std::vector<std::string> lines;
         const engine::Value all = app::dump_events(*runtime->analytics, runtime->recorded_pages);
@@ -84,8 +87,12 @@ protected:
                 lines.push_back(kind + " " + field("category") + "/" + field("action") + "/" + field("label"));
             else if (kind == "custom")
                 lines.push_back(kind + " " + field("name"));
-            else if (kind == "ad")
-                lines.push_back(kind + " " + field("operation") + " " + field("placement"));
+            else if (kind == "ads") {
+                std::string line = kind + " " + field("event");
+                for (const char* part : {"format", "placement"})
+                    if (e.find(part)) line += " " + field(part);
+                lines.push_back(line);
+            }
             else if (kind == "page")
                 lines.push_back(kind + " " + field("url"));
             else

@@ -23,7 +23,7 @@ protected:
         return int(runtime->world.find_all<T>(true).size());
     }
     int count(const std::string& event) const {
-        const auto all = events({"tracked", "custom", "ad"});
+        const auto all = events({"tracked", "custom", "ads"});
         return int(std::count(all.begin(), all.end(), event));
     }
     // The first visit of the menu, up to its main menu.
@@ -50,11 +50,15 @@ TEST_F(Prompts, OneOfEachAcrossMenuLoadsAndTheyKeepWorking) {
     EXPECT_EQ(live_count<SC_Manager>(), 1);
     EXPECT_EQ(live_count<ExitPrompt>(), 1);
     // The survivors work: Escape opens the prompt, the menu's exit button reaches the same one.
+    // Each opening shows an interstitial over the prompt; the player closes it once it can be
+    // closed, and the next one is loaded by the next opening.
     run("key Escape\nframes 2\nexpect active ExitPrompt/Panel\nexpect time.scale == 0\n"
+        "wait 3.1\nclick HouseAds/Interstitial/Close\nexpect inactive HouseAds/Interstitial\n"
         "click handler:exit.exitclose\nframes 1\nexpect time.scale == 1\nwait 0.5\nexpect inactive ExitPrompt/Panel\n"
+        "until @HouseAdLayer.interstitial_ready == true timeout 3\n"
         "click handler:MainMenuController.ExitFromMain\nframes 2\nexpect active ExitPrompt/Panel");
     EXPECT_TRUE(prompt->exitcall);
-    EXPECT_EQ(count("ad SHOW_INTERTITIAL AppExit"), 2);
+    EXPECT_EQ(count("ads show interstitial AppExit"), 2);
     rate->RateUsPanelEvent();
     EXPECT_EQ(runtime->prefs->get_int("PlayedLevelsCount", -1), 2);  // two menu openings after a race, and this
 }
@@ -133,8 +137,10 @@ TEST_F(Prompts, ExitPromptOverARace) {
     run("set GameManager.Enemy_Index 1\nload 1\nframes 1\nuntil GameManager.Update_Meter == true timeout 10\n"
         "key Escape\nframes 1\nkey Escape\nframes 3\nexpect active ExitPrompt/Panel\nexpect time.scale == 0\n"
         "expect @exit.exitcall == true");
-    EXPECT_EQ(count("ad SHOW_INTERTITIAL AppExit"), 1);
+    EXPECT_EQ(count("ads show interstitial AppExit"), 1);
     EXPECT_EQ(count("tracked LevelDesignEvents/ButtonClick/ExitGame"), 1);
+    // The player closes the interstitial over the prompt once it can be closed.
+    run("wait 3.1\nclick HouseAds/Interstitial/Close\nexpect inactive HouseAds/Interstitial\nexpect active ExitPrompt/Panel");
     // The race's keys stay under the prompt: no pause, no shift while it holds the game.
     const auto gear = [&] { return runtime->world.find_first<game::Car_Inputs_Custom>()->_GT->gear(); };
     const int before = gear();
@@ -144,10 +150,14 @@ TEST_F(Prompts, ExitPromptOverARace) {
         "set time.scale 0.5\nclick handler:exit.exitclose\nexpect time.scale == 0.5\nset time.scale 1\n"
         "wait 0.5\nexpect inactive ExitPrompt/Panel\nexpect @exit.exitcall == false");
     // Paused first: the prompt holds the game, and "No" lets it run under the pause panel.
-    run("click Canvas/Btn_Pause\nframes 1\nexpect time.scale == 0\nkey Escape\nframes 2\n"
+    // (The pause shows its own interstitial; the player closes it before pressing Escape.)
+    run("until @HouseAdLayer.interstitial_ready == true timeout 3\n"
+        "click Canvas/Btn_Pause\nframes 1\nexpect time.scale == 0\n"
+        "wait 3.1\nclick HouseAds/Interstitial/Close\nuntil @HouseAdLayer.interstitial_ready == true timeout 3\n"
+        "key Escape\nframes 2\n"
         "expect active ExitPrompt/Panel\nclick handler:exit.exitclose\nexpect time.scale == 1\n"
         "expect active Canvas/Pause");
-    EXPECT_EQ(count("ad SHOW_INTERTITIAL AppExit"), 2);
+    EXPECT_EQ(count("ads show interstitial AppExit"), 2);
     EXPECT_EQ(count("tracked LevelDesignEvents/ButtonClick/ExitGame"), 2);
 }
 

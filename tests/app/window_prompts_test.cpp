@@ -8,6 +8,7 @@
 
 #include "engine/ui/image.h"
 #include "game/services/sc_manager.h"
+#include "sdk/ads/ad_network.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,9 @@ TEST_F(WindowPrompts, ExitPromptOverARaceAndRateUsInEnglishAndArabic) {
     start("");
     if (IsSkipped() || HasFatalFailure()) return;
     runtime->prefs->set_int("LevelsUnlocked", 2);
+    // The prompts' own pictures, with no ads over them: consent answered before, no ad network.
+    runtime->prefs->set_int("showConsent", 1);
+    runtime->world.set_service<sdk::AdNetwork>(nullptr);
     std::string error;
     ASSERT_TRUE(runtime->load_first_scene("Menu", error)) << error;
 
