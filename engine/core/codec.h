@@ -36,6 +36,7 @@ struct ReadContext {
         std::function<bool(GameObject* target, std::string& error)> bind;
         int scope = 0;       // which tree the path is relative to (the loader's business)
         std::string where;   // file, object and field, for messages
+        const void* target = nullptr;  // the field the binding writes, when it writes one
     };
     std::string error;  // why the last read failed
     std::vector<PendingRef> refs;
@@ -66,8 +67,18 @@ struct ReadContext {
         error = std::move(message);
         return false;
     }
-    void queue_ref(std::string path, std::string wanted, std::function<bool(GameObject*, std::string&)> bind) {
-        refs.push_back({std::move(path), std::move(wanted), std::move(bind), scope, where()});
+    void queue_ref(std::string path, std::string wanted, std::function<bool(GameObject*, std::string&)> bind,
+                   const void* target = nullptr) {
+        refs.push_back({std::move(path), std::move(wanted), std::move(bind), scope, where(), target});
+    }
+    // Drops the queued bindings that would write into [begin, begin + bytes): storage about to
+    // be freed, as when a placement's list replaces the list a prefab read before.
+    void forget_refs_into(const void* begin, std::size_t bytes) {
+        const auto* first = static_cast<const unsigned char*>(begin);
+        std::erase_if(refs, [&](const PendingRef& r) {
+            const auto* at = static_cast<const unsigned char*>(r.target);
+            return at && std::less_equal<>()(first, at) && std::less<>()(at, first + bytes);
+        });
     }
 
 private:
@@ -202,6 +213,7 @@ struct Codec<std::vector<T>> {
     static bool read(const Value& v, std::vector<T>& out, ReadContext& ctx) {
         if (!v.is_array()) return ctx.fail("expected a list, found " + describe_value(v));
         const auto& items = v.as_array();
+        forget_refs_in(out, ctx);  // a list read before (a prefab's) is replaced, not bound
         out.clear();
         out.resize(items.size());  // sized once: queued references point into it
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -216,6 +228,12 @@ struct Codec<std::vector<T>> {
         Value::Array a;
         for (const auto& item : list) a.push_back(Codec<T>::write(item));
         return a;
+    }
+    static void forget_refs_in(const std::vector<T>& list, ReadContext& ctx) {
+        if (list.empty()) return;
+        ctx.forget_refs_into(list.data(), list.size() * sizeof(T));
+        if constexpr (requires(const T& item) { Codec<T>::forget_refs_in(item, ctx); })
+            for (const auto& item : list) Codec<T>::forget_refs_in(item, ctx);
     }
 };
 
@@ -236,17 +254,20 @@ struct Codec<Ref<T>> {
         out = nullptr;
         if (v.is_null()) return true;
         if (!v.is_string()) return ctx.fail("expected an object path or null, found " + describe_value(v));
-        ctx.queue_ref(v.as_string(), type_name(), [&out](GameObject* target, std::string& error) {
-                                if constexpr (std::is_same_v<T, GameObject>) {
-                                    out = target;
-                                    return true;
-                                } else {
-                                    T* found = find_component_for_ref<T>(*target);
-                                    if (!found) error = "the object has no " + std::string(T::class_name);
-                                    out = found;
-                                    return found != nullptr;
-                                }
-                            });
+        ctx.queue_ref(
+            v.as_string(), type_name(),
+            [&out](GameObject* target, std::string& error) {
+                if constexpr (std::is_same_v<T, GameObject>) {
+                    out = target;
+                    return true;
+                } else {
+                    T* found = find_component_for_ref<T>(*target);
+                    if (!found) error = "the object has no " + std::string(T::class_name);
+                    out = found;
+                    return found != nullptr;
+                }
+            },
+            &out);
         return true;
     }
     static Value write(const Ref<T>& r) {

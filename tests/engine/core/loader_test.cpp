@@ -23,6 +23,7 @@ public:
             .field("names", &Light::names)
             .field("buddy", &Light::buddy)
             .field("holder", &Light::holder)
+            .field("friends", &Light::friends)
             .field("events", &Light::events)
             .method("Flash", &Light::Flash)
             .method("Add", &Light::Add)
@@ -33,6 +34,7 @@ public:
     std::vector<std::string> names;
     Ref<Light> buddy;
     Ref<GameObject> holder;
+    std::vector<Ref<Light>> friends;
     engine::CustomEvents events;
     std::vector<std::string> calls;
     void Flash() { calls.push_back("flash"); }
@@ -300,6 +302,31 @@ TEST_F(LoaderTest, APlacementReplacesAPrefabsBindingList) {
     world.find("Shorter")->get_component<Light>()->events.invoke();
     EXPECT_THAT(other->calls, ::testing::ElementsAre("add 3", "flash", "add 5", "add 6"));
     EXPECT_THAT(longer->calls, ::testing::ElementsAre("add 4"));
+}
+
+// The same for a list of references: the prefab's queued references into the list it read must
+// not write into the list's old storage once the placement's list replaces it.
+TEST_F(LoaderTest, APlacementReplacesAPrefabsReferenceList) {
+    dir.write("prefabs/lamp.json", R"({"objects": [{"name": "Lamp", "components": [{"type": "Light",
+        "friends": ["", ""]}]}]})");
+    ASSERT_EQ(build(R"(
+        {"prefab": "prefabs/lamp.json", "name": "Longer", "overrides": {"": {"Light": {
+            "friends": ["Other", "Longer", "Other", "Other", "Longer"]}}}},
+        {"prefab": "prefabs/lamp.json", "name": "Shorter", "overrides": {"": {"Light": {"friends": ["Other"]}}}},
+        {"prefab": "prefabs/lamp.json", "name": "Nulled", "overrides": {"": {"Light": {"friends": [null]}}}},
+        {"prefab": "prefabs/lamp.json", "name": "Kept"},
+        {"name": "Other", "components": [{"type": "Light"}]}
+    )"), "");
+    auto names = [&](const char* object) {
+        std::vector<std::string> out;
+        for (const auto& f : world.find(object)->get_component<Light>()->friends)
+            out.push_back(f ? f->game_object().name() : "null");
+        return out;
+    };
+    EXPECT_THAT(names("Longer"), ::testing::ElementsAre("Other", "Longer", "Other", "Other", "Longer"));
+    EXPECT_THAT(names("Shorter"), ::testing::ElementsAre("Other"));
+    EXPECT_THAT(names("Nulled"), ::testing::ElementsAre("null"));
+    EXPECT_THAT(names("Kept"), ::testing::ElementsAre("Kept", "Kept"));
 }
 
 TEST_F(LoaderTest, ABindingArgumentMayBeAnObjectOfTheScene) {
