@@ -1,8 +1,10 @@
 #pragma once
 // PostChain: the full-screen effects after the 3D pass. With every amount at 0 the scene is
 // drawn straight into the caller's framebuffer and nothing here runs; otherwise the scene
-// goes into an offscreen texture, then radial blur (towards the centre), then motion blur
-// (blended with the history of the frames before), then out to the caller's framebuffer.
+// goes into an offscreen texture and one full-screen pass does both effects: radial blur
+// (towards the centre), then motion blur (blended with the history of the frames before).
+// Without motion blur that pass draws straight into the caller's framebuffer; with it, it
+// draws the next history, which is then copied out.
 
 #include "engine/gl/program.h"
 #include "engine/render/post_effect.h"
@@ -44,11 +46,11 @@ private:
     Surface make_surface(int width, int height, bool with_depth);
     void pass(const gl::Program& program, GLuint framebuffer, int width, int height);
 
-    gl::Program copy_, radial_, motion_;
-    GLint radial_amount_ = -1, motion_amount_ = -1, motion_history_ = -1;
+    gl::Program copy_, effects_;
+    GLint radial_amount_ = -1, motion_amount_ = -1, pixels_ = -1;
     GLuint empty_vao_ = 0;
     GLuint depth_ = 0;
-    Surface scene_, scratch_, history_[2];
+    Surface scene_, history_[2];
     int current_ = 0;  // which history holds the last frame
     bool history_valid_ = false;
     int width_ = 0, height_ = 0;

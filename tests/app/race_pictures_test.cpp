@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -132,6 +133,7 @@ TEST_F(RacePictures, LevelOneLooksAsItsReferencePictures) {
             continue;
         }
         const PictureDifference d = compare_pictures(half, *reference);
+        std::printf("%s against its reference: %s\n", m.name, d.describe().c_str());
         EXPECT_TRUE(d.looks_alike()) << m.name << " (frame " << m.frame << "): " << d.describe();
     }
 }
