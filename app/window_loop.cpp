@@ -3,6 +3,7 @@
 #include "engine/log/log.h"
 #include "sdk/tween/panel_tween.h"
 
+#include <future>
 #include <thread>
 
 namespace app {
@@ -17,6 +18,12 @@ using clock = std::chrono::steady_clock;
 }  // namespace
 
 std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, std::string& error) {
+    // The UI's pictures are painted on other threads while the window and GL come up.
+    const auto painting = clock::now();
+    const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
+    if (!sprites) return nullptr;
+    std::string atlas_error;
+    auto atlas = std::async(std::launch::async, [&] { return engine::build_atlas(*sprites, atlas_error); });
     auto window = engine::Window::open(runtime.world.screen(), {"dragrace", windowed}, error);
     if (!window) return nullptr;
     auto renderer = engine::Renderer::create(error);
@@ -24,10 +31,12 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
         error = "the 3D renderer cannot run: " + error;
         return nullptr;
     }
-    const auto painting = clock::now();
-    const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
-    if (!sprites) return nullptr;
-    auto painter = engine::UiPainter::create(*sprites, error);
+    auto built = atlas.get();
+    if (!built) {
+        error = atlas_error;
+        return nullptr;
+    }
+    auto painter = engine::UiPainter::create(*sprites, std::move(*built), error);
     if (!painter) {
         error = "the UI cannot be drawn: " + error;
         return nullptr;
@@ -37,7 +46,7 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
         const auto* tween = o.get_component<sdk::PanelTween>();
         return tween ? tween->openness : 1.0f;
     });
-    engine::log::info("window: {} sprites painted in {} ms", sprites->sprites.size(),
+    engine::log::info("window: open with {} sprites painted {} ms after it began", sprites->sprites.size(),
                       std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - painting).count());
     return std::unique_ptr<WindowLoop>(
         new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painter)));
