@@ -155,8 +155,11 @@ std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, std::
 std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, SpriteAtlas atlas, std::string& error) {
     auto state = std::make_unique<State>(library.fonts);
     state->atlas = std::move(atlas);
-    log::info("UI atlas: {} pictures on {} page(s) of {} px, painted in {:.1f} ms", state->atlas.entries.size(),
-              state->atlas.pages.size(), state->atlas.page_size, state->atlas.build_seconds * 1000);
+    std::string heights;
+    for (const Bitmap& page : state->atlas.pages) heights += (heights.empty() ? "" : ", ") + std::to_string(page.height);
+    log::info("UI atlas: {} pictures on {} page(s) {} px wide ({} px tall), painted in {:.1f} ms",
+              state->atlas.entries.size(), state->atlas.pages.size(), state->atlas.page_size, heights,
+              state->atlas.build_seconds * 1000);
     state->label_font = state->fonts.open(library.label_font, error);
     if (!state->label_font) return nullptr;
     if (!make_ui_program(state->program, error)) return nullptr;
