@@ -38,7 +38,7 @@ PostChain::Amounts PostChain::gather(const std::vector<PostEffectRequest>& reque
     return a;
 }
 
-PostChain::Surface PostChain::make_surface(int width, int height, bool with_depth) {
+PostChain::Surface PostChain::make_surface(int width, int height, GLuint depth) {
     Surface s;
     glGenTextures(1, &s.texture);
     glBindTexture(GL_TEXTURE_2D, s.texture);
@@ -50,18 +50,30 @@ PostChain::Surface PostChain::make_surface(int width, int height, bool with_dept
     glGenFramebuffers(1, &s.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
-    if (with_depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     return s;
 }
 
+void PostChain::release_surface(Surface& s) {
+    if (s.framebuffer) glDeleteFramebuffers(1, &s.framebuffer);
+    if (s.texture) glDeleteTextures(1, &s.texture);
+    s = {};
+}
+
+GLuint PostChain::make_depth(int width, int height) {
+    GLuint depth = 0;
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    return depth;
+}
+
 void PostChain::release() {
-    for (Surface* s : {&scene_, &history_[0], &history_[1]}) {
-        if (s->framebuffer) glDeleteFramebuffers(1, &s->framebuffer);
-        if (s->texture) glDeleteTextures(1, &s->texture);
-        *s = {};
+    for (Surface* s : {&scene_, &history_[0], &history_[1], &again_}) release_surface(*s);
+    for (GLuint* depth : {&depth_, &again_depth_}) {
+        if (*depth) glDeleteRenderbuffers(1, depth);
+        *depth = 0;
     }
-    if (depth_) glDeleteRenderbuffers(1, &depth_);
-    depth_ = 0;
     width_ = height_ = 0;
 }
 
@@ -70,16 +82,19 @@ void PostChain::resize(int width, int height) {
     release();
     width_ = width;
     height_ = height;
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    scene_ = make_surface(width, height, true);
-    history_[0] = make_surface(width, height, false);
-    history_[1] = make_surface(width, height, false);
+    depth_ = make_depth(width, height);
+    scene_ = make_surface(width, height, depth_);
+    history_[0] = make_surface(width, height, 0);
+    history_[1] = make_surface(width, height, 0);
     history_valid_ = false;
 }
 
-GLuint PostChain::begin(int width, int height) {
+GLuint PostChain::begin(int width, int height, bool again) {
+    if (again) {
+        again_depth_ = make_depth(width, height);
+        again_ = make_surface(width, height, again_depth_);
+        return again_.framebuffer;
+    }
     resize(width, height);
     return scene_.framebuffer;
 }
@@ -96,13 +111,16 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    const bool motion = amounts.motion_blur > 0;
+    // A frame drawn again has no past of its size: it is its own past, and blends nothing in.
+    const bool again = again_.framebuffer != 0;
+    const bool motion = amounts.motion_blur > 0 && !again;
+    const GLuint scene = again ? again_.texture : scene_.texture;
     const int next = 1 - current_;
     glActiveTexture(GL_TEXTURE1);
     // No history yet: this frame is its own past.
-    glBindTexture(GL_TEXTURE_2D, motion && history_valid_ ? history_[current_].texture : scene_.texture);
+    glBindTexture(GL_TEXTURE_2D, motion && history_valid_ ? history_[current_].texture : scene);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, scene_.texture);
+    glBindTexture(GL_TEXTURE_2D, scene);
     glUseProgram(effects_.id());
     glUniform1f(radial_amount_, amounts.radial_blur);
     glUniform1f(motion_amount_, motion ? amounts.motion_blur : 0.0f);
@@ -111,6 +129,13 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
+    if (again) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        release_surface(again_);
+        glDeleteRenderbuffers(1, &again_depth_);
+        again_depth_ = 0;
+        return 1;
+    }
     if (!motion) {
         history_valid_ = false;
         glBindTexture(GL_TEXTURE_2D, 0);

@@ -120,10 +120,12 @@ struct Renderer::Impl {
     GLuint empty_vao = 0, particle_vao = 0, corner_vbo = 0, instance_vbo = 0, noise_texture = 0;
     std::unordered_map<const ParticleSystem*, EmitterEntry> emitters;
     std::int64_t particles_frame = -1;
+    std::int64_t drawn_frame = -1;
     std::uint32_t next_seed = 1;
     std::unordered_map<const GameObject*, Mat4> matrices;  // this draw's world matrices
     std::vector<ParticleSprite> sprites;
     std::vector<ParticleInstance> instances;
+    std::vector<std::pair<float, MeshRenderer*>> sort_keys;
     Stats stats;
 
     ~Impl() {
@@ -145,6 +147,7 @@ struct Renderer::Impl {
                       float variation, int mode);
     bool mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view, float far) const;
     void draw_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far);
+    void sort_near_first(std::vector<MeshRenderer*>& list, const View& view);
     void draw_sky(const Environment& env, const View& view);
     void draw_decals(const World& world, const View& view, float far);
     void draw_particles(const World& world, const View& view, const Environment& env);
@@ -319,6 +322,22 @@ void Renderer::Impl::draw_meshes(const std::vector<MeshRenderer*>& list, const V
     }
 }
 
+// Opaque meshes nearest first (by the middle of their bounds, copies included): what they
+// cover fails the depth test before its pixels are shaded.
+void Renderer::Impl::sort_near_first(std::vector<MeshRenderer*>& list, const View& view) {
+    sort_keys.clear();
+    for (MeshRenderer* m : list) {
+        const GpuMesh& mesh = meshes.get(m->mesh());
+        const Vec3 span = m->repeat_step * float(std::clamp(m->repeat, 1, max_copies) - 1);
+        const Vec3 middle = (mesh.min + mesh.max + span) / 2;
+        const Mat4 model = world_matrix(m->game_object()) * Mat4::trs(m->center, Quat::identity(), Vec3::one());
+        sort_keys.emplace_back(length_squared(model.transform_point(middle) - view.eye), m);
+    }
+    std::stable_sort(sort_keys.begin(), sort_keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < list.size(); ++i) list[i] = sort_keys[i].second;
+}
+
 void Renderer::Impl::draw_sky(const Environment& env, const View& view) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -478,8 +497,10 @@ void Renderer::Impl::draw(const World& world, int width, int height) {
     const PostChain::Amounts amounts = PostChain::gather(requests);
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    const bool again = world.time().frame == drawn_frame;  // a screenshot draws the frame again
+    drawn_frame = world.time().frame;
     if (amounts.any())
-        glBindFramebuffer(GL_FRAMEBUFFER, post.begin(width, height));
+        glBindFramebuffer(GL_FRAMEBUFFER, post.begin(width, height, again));
     else
         post.forget_history();
     glViewport(0, 0, width, height);
@@ -497,6 +518,7 @@ void Renderer::Impl::draw(const World& world, int width, int height) {
     // Opaque meshes first, see-through ones after the decals, farthest first.
     std::vector<MeshRenderer*> opaque, clear;
     for (MeshRenderer* m : world.find_all<MeshRenderer>()) (m->color.a < 0.999f ? clear : opaque).push_back(m);
+    sort_near_first(opaque, view);
     set_environment(env, view);
     draw_meshes(opaque, view, far);
     draw_sky(env, view);
