@@ -174,11 +174,16 @@ std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, Sprit
         Bitmap& page = state->atlas.pages[i];
         std::vector<Bitmap>& mips = state->atlas.mips[i];
         glBindTexture(GL_TEXTURE_2D, state->pages[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width, page.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, page.rgba.data());
+        // Every level's storage at once: levels given one by one would have GL move the page
+        // into a larger allocation when the second arrives (a copy, and twice the memory).
+        int levels = 1;
+        while ((page.width >> levels) > 0 || (page.height >> levels) > 0) ++levels;
+        glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, page.width, page.height);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, page.width, page.height, GL_RGBA, GL_UNSIGNED_BYTE, page.rgba.data());
         // The atlas brings its mip levels; a page without them gets the GPU's own.
-        for (std::size_t level = 0; level < mips.size(); ++level)
-            glTexImage2D(GL_TEXTURE_2D, GLint(level + 1), GL_RGBA8, mips[level].width, mips[level].height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, mips[level].rgba.data());
+        for (std::size_t level = 0; level < mips.size() && int(level) + 1 < levels; ++level)
+            glTexSubImage2D(GL_TEXTURE_2D, GLint(level + 1), 0, 0, mips[level].width, mips[level].height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, mips[level].rgba.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
