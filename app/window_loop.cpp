@@ -120,9 +120,7 @@ engine::Pixels WindowLoop::draw_at(int multiplier) {
     const int width = window_->width(), height = window_->height();
     if (multiplier == 1) return window_->read_pixels(width, height);
     std::string error;
-    if (!capture_target_ || capture_target_->width() != width * multiplier ||
-        capture_target_->height() != height * multiplier)
-        capture_target_ = engine::RenderTarget::create(width * multiplier, height * multiplier, error);
+    capture_target_ = engine::RenderTarget::create(width * multiplier, height * multiplier, error);
     if (!capture_target_) {
         engine::log::error("screenshot at {} x: {}; the frame is enlarged instead", multiplier, error);
         return engine::upscale(window_->read_pixels(width, height), multiplier);
@@ -139,6 +137,7 @@ engine::Pixels WindowLoop::draw_at(int multiplier) {
     screen = kept;
     engine::Pixels picture = capture_target_->read_pixels();
     engine::RenderTarget::unbind();
+    capture_target_.reset();  // 75 MB at 4x: made again for the next picture, not kept
     return picture;
 }
 

@@ -65,7 +65,7 @@ private:
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::UiPainter> painter_;
-    std::unique_ptr<engine::RenderTarget> capture_target_;  // kept between screenshots of one size
+    std::unique_ptr<engine::RenderTarget> capture_target_;  // while a larger picture is drawn
     engine::EventPump pump_;
     engine::FrameClock clock_;
     engine::FrameCapture capture_;
