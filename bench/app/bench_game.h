@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -35,17 +37,27 @@ inline double peak_memory_mb() {
     return 0;
 }
 
+// CPU time of the whole process so far (every thread: the renderer's workers too), ms. On a
+// shared machine it moves less with the load than wall time does.
+inline double process_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms_of = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return ms_of(usage.ru_utime) + ms_of(usage.ru_stime);
+}
+
 // Frames of a window: cost (step, drawing and showing, without the pacing sleep) and draw calls.
 struct Frames {
     std::vector<double> frame_ms;
     std::vector<int> draw_calls;
+    double cpu_ms = 0;  // of the process over these frames (set by whoever runs them)
 
     void add(double ms, int calls) {
         frame_ms.push_back(ms);
         draw_calls.push_back(calls);
     }
     // <prefix>_fps_median, _frame_median_ms, _frame_p99_ms, _over_16_7ms (frames over the
-    // 60 Hz budget), _draw_calls_median and _draw_calls_max.
+    // 60 Hz budget), _draw_calls_median, _draw_calls_max and _cpu_per_frame_ms.
     void report(benchmark::State& state, const std::string& prefix) const {
         state.counters[prefix + "_fps_median"] = 1000 / percentile(frame_ms, 50);
         state.counters[prefix + "_frame_median_ms"] = percentile(frame_ms, 50);
@@ -54,6 +66,7 @@ struct Frames {
             double(std::count_if(frame_ms.begin(), frame_ms.end(), [](double f) { return f > 1000.0 / 60; }));
         state.counters[prefix + "_draw_calls_median"] = percentile(draw_calls, 50);
         state.counters[prefix + "_draw_calls_max"] = percentile(draw_calls, 100);
+        if (cpu_ms > 0) state.counters[prefix + "_cpu_per_frame_ms"] = cpu_ms / double(frame_ms.size());
     }
 };
 

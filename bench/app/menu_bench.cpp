@@ -47,12 +47,14 @@ BENCHMARK(MenuLoad)->Unit(benchmark::kMillisecond);
 template <class F>
 Frames run_frames(app::WindowLoop& window, int count, F&& each) {
     Frames frames;
+    const double cpu = bench::process_cpu_ms();
     for (int i = 0; i < count; ++i) {
         each(i);
         window.frame();
         const auto& f = window.last_frame();
         frames.add(ms(f.step + f.draw + f.present), f.draw_calls);
     }
+    frames.cpu_ms = bench::process_cpu_ms() - cpu;
     return frames;
 }
 

@@ -1,7 +1,9 @@
 // Level 1 in a real window on real time, driven by the perfect bot, from the start of the
 // process to the level-complete panel: frame cost (step, drawing and showing, without the
 // pacing sleep) as bench::Frames reports it (race_...), its parts, the time from the start
-// of the process to the first shown frame, and peak memory before the screenshots and in all.
+// of the process to the first shown frame, peak memory before the screenshots and in all, and
+// the process's CPU time a frame before the screenshots (all threads; steadier than wall time
+// on a shared machine).
 // K is pressed twice during the race (the 4x screenshot): the frames that take the picture
 // and the ones after it should stay on time, so the longest frame besides the first is
 // reported, with the frame of each press.
@@ -49,10 +51,11 @@ void WindowedLevel(benchmark::State& state) {
         bench::Frames race;
         std::vector<double> step_ms, draw_ms, present_ms;
         std::vector<int> triangles;
-        double memory_before_screenshots_mb = 0;
+        double memory_before_screenshots_mb = 0, cpu_per_frame_before_screenshots_ms = 0;
         double first_frame_ms = 0;
         bool finished = false;
         const auto racing = clock_type::now();
+        const double cpu_at_start = bench::process_cpu_ms();
         // Two screenshots while racing, 1 s apart, once the cars have been released.
         std::vector<clock_type::time_point> presses;
         std::vector<double> press_frame_ms;
@@ -67,7 +70,12 @@ void WindowedLevel(benchmark::State& state) {
             const bool press = released && presses.size() < 2 &&
                                clock_type::now() - release > std::chrono::milliseconds(500 + 1000 * presses.size());
             if (press) {
-                if (presses.empty()) memory_before_screenshots_mb = bench::peak_memory_mb();
+                if (presses.empty()) {
+                    memory_before_screenshots_mb = bench::peak_memory_mb();
+                    // Of the frames so far: the screenshots' encoding would count too.
+                    cpu_per_frame_before_screenshots_ms =
+                        (bench::process_cpu_ms() - cpu_at_start) / double(std::max<std::size_t>(1, race.frame_ms.size()));
+                }
                 rt->world.input().keys_down.push_back("K");
                 presses.push_back(clock_type::now());
             }
@@ -103,6 +111,7 @@ void WindowedLevel(benchmark::State& state) {
         state.counters["triangles_median"] = percentile(triangles, 50);
         state.counters["first_frame_ms"] = first_frame_ms;
         state.counters["peak_memory_before_screenshots_mb"] = memory_before_screenshots_mb;
+        state.counters["race_cpu_per_frame_before_screenshots_ms"] = cpu_per_frame_before_screenshots_ms;
         state.counters["peak_memory_mb"] = bench::peak_memory_mb();
     }
     std::filesystem::remove_all(data_dir);
