@@ -111,19 +111,21 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    // A frame drawn again has no past of its size: it is its own past, and blends nothing in.
+    // A frame drawn again has no past of its size: it blends nothing in and keeps no history.
     const bool again = again_.framebuffer != 0;
     const bool motion = amounts.motion_blur > 0 && !again;
     const GLuint scene = again ? again_.texture : scene_.texture;
+    // No history yet: this frame is its own past, so nothing is blended in (it still becomes
+    // the history).
+    const bool blend = motion && history_valid_;
     const int next = 1 - current_;
     glActiveTexture(GL_TEXTURE1);
-    // No history yet: this frame is its own past.
-    glBindTexture(GL_TEXTURE_2D, motion && history_valid_ ? history_[current_].texture : scene);
+    glBindTexture(GL_TEXTURE_2D, blend ? history_[current_].texture : scene);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene);
     glUseProgram(effects_.id());
     glUniform1f(radial_amount_, amounts.radial_blur);
-    glUniform1f(motion_amount_, motion ? amounts.motion_blur : 0.0f);
+    glUniform1f(motion_amount_, blend ? amounts.motion_blur : 0.0f);
     glUniform2f(pixels_, float(width), float(height));
     pass(effects_, motion ? history_[next].framebuffer : target, width, height);
     glActiveTexture(GL_TEXTURE1);

@@ -4,6 +4,8 @@
 
 #include "tests/engine/render/render_fixture.h"
 
+#include <cstdlib>
+
 namespace engine {
 namespace {
 
@@ -72,6 +74,18 @@ TEST_F(PostEffects, AFrameDrawnAgainAtAnotherSizeBlendsNoPastAndLeavesTheHistory
     subject->color = {1, 0, 0, 1};
     const Pixels next = step_and_draw();
     EXPECT_LT(colour_distance(rgb_at(next, width / 2, height / 2), {0.75f, 0, 0.25f, 1}), 0.03f);
+}
+
+TEST_F(PostEffects, TheFirstFrameOfMotionBlurIsTheFrameAsItsOtherEffectsLeaveIt) {
+    blur->kind = PostEffectKind::radial_blur;
+    blur->amount = 0.3f;
+    const Pixels radial_only = step_and_draw();
+    auto& motion = camera_object->add_component<Blur>();
+    motion.amount = 0.5f;
+    const Pixels both = step_and_draw();  // no history yet
+    int apart = 0;
+    for (std::size_t i = 0; i < both.rgba.size(); ++i) apart += std::abs(int(both.rgba[i]) - int(radial_only.rgba[i])) > 2;
+    EXPECT_EQ(apart, 0);
 }
 
 TEST_F(PostEffects, RadialBlurSmearsEdgesTowardsTheCentreAndLeavesTheMiddle) {
