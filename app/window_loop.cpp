@@ -3,6 +3,7 @@
 #include "engine/log/log.h"
 #include "sdk/tween/panel_tween.h"
 
+#include <future>
 #include <thread>
 
 namespace app {
@@ -17,6 +18,12 @@ using clock = std::chrono::steady_clock;
 }  // namespace
 
 std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, std::string& error) {
+    // The UI's pictures are painted on other threads while the window and GL come up.
+    const auto painting = clock::now();
+    const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
+    if (!sprites) return nullptr;
+    std::string atlas_error;
+    auto atlas = std::async(std::launch::async, [&] { return engine::build_atlas(*sprites, atlas_error); });
     auto window = engine::Window::open(runtime.world.screen(), {"dragrace", windowed}, error);
     if (!window) return nullptr;
     auto renderer = engine::Renderer::create(error);
@@ -24,7 +31,12 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
         error = "the 3D renderer cannot run: " + error;
         return nullptr;
     }
-    auto painter = paint(runtime, error);
+    auto built = atlas.get();
+    if (!built) {
+        error = atlas_error;
+        return nullptr;
+    }
+    auto painter = ready(engine::UiPainter::create(*sprites, std::move(*built), error), *sprites, painting, error);
     if (!painter) return nullptr;
     return std::unique_ptr<WindowLoop>(
         new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painter)));
@@ -34,7 +46,12 @@ std::unique_ptr<engine::UiPainter> WindowLoop::paint(Runtime& runtime, std::stri
     const auto painting = clock::now();
     const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
     if (!sprites) return nullptr;
-    auto painter = engine::UiPainter::create(*sprites, error);
+    return ready(engine::UiPainter::create(*sprites, error), *sprites, painting, error);
+}
+
+std::unique_ptr<engine::UiPainter> WindowLoop::ready(std::unique_ptr<engine::UiPainter> painter,
+                                                     const engine::SpriteLibrary& sprites,
+                                                     std::chrono::steady_clock::time_point painting, std::string& error) {
     if (!painter) {
         error = "the UI cannot be drawn: " + error;
         return nullptr;
@@ -44,7 +61,7 @@ std::unique_ptr<engine::UiPainter> WindowLoop::paint(Runtime& runtime, std::stri
         const auto* tween = o.get_component<sdk::PanelTween>();
         return tween ? tween->openness : 1.0f;
     });
-    engine::log::info("window: {} sprites painted in {} ms", sprites->sprites.size(),
+    engine::log::info("window: open with {} sprites painted {} ms after it began", sprites.sprites.size(),
                       std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - painting).count());
     return painter;
 }
@@ -126,9 +143,7 @@ engine::Pixels WindowLoop::draw_at(int multiplier) {
     const int width = window_->width(), height = window_->height();
     if (multiplier == 1) return window_->read_pixels(width, height);
     std::string error;
-    if (!capture_target_ || capture_target_->width() != width * multiplier ||
-        capture_target_->height() != height * multiplier)
-        capture_target_ = engine::RenderTarget::create(width * multiplier, height * multiplier, error);
+    capture_target_ = engine::RenderTarget::create(width * multiplier, height * multiplier, error);
     if (!capture_target_) {
         engine::log::error("screenshot at {} x: {}; the frame is enlarged instead", multiplier, error);
         return engine::upscale(window_->read_pixels(width, height), multiplier);
@@ -145,6 +160,7 @@ engine::Pixels WindowLoop::draw_at(int multiplier) {
     screen = kept;
     engine::Pixels picture = capture_target_->read_pixels();
     engine::RenderTarget::unbind();
+    capture_target_.reset();  // 75 MB at 4x: made again for the next picture, not kept
     return picture;
 }
 

@@ -57,6 +57,10 @@ private:
                std::unique_ptr<engine::UiPainter> painter);
     // The sprites of every mount, painted into a new atlas.
     static std::unique_ptr<engine::UiPainter> paint(Runtime& runtime, std::string& error);
+    // A painter just made (null, with `error`, when it could not be) set up to draw the game's UI.
+    static std::unique_ptr<engine::UiPainter> ready(std::unique_ptr<engine::UiPainter> painter,
+                                                    const engine::SpriteLibrary& sprites,
+                                                    std::chrono::steady_clock::time_point painting, std::string& error);
     struct DrawCounts {
         int draw_calls = 0;
         int triangles = 0;
@@ -70,7 +74,7 @@ private:
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::UiPainter> painter_;
-    std::unique_ptr<engine::RenderTarget> capture_target_;  // kept between screenshots of one size
+    std::unique_ptr<engine::RenderTarget> capture_target_;  // while a larger picture is drawn
     engine::EventPump pump_;
     engine::FrameClock clock_;
     engine::FrameCapture capture_;

@@ -1,5 +1,8 @@
 // The menu scene: how long it takes to load (headless, scene build and first frame), and the
-// frame cost of the showroom and the rival carousel in a real window at 1024 x 576.
+// frame cost of the showroom and the rival carousel in a real window at 1024 x 576 (frame
+// figures as bench::Frames reports them, the process's peak memory, and the time from the
+// game's start (a fresh runtime: the process and MenuLoad may have run before) to the first
+// frame shown, with the menu as the first scene).
 //
 // The windowed cases need a display or Xvfb with Mesa's software renderer:
 //   xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEO_X11_FORCE_EGL=1
@@ -14,8 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -24,8 +25,8 @@
 namespace {
 
 using bench::clock_type;
+using bench::Frames;
 using bench::ms;
-using bench::percentile;
 using bench::start_game;
 
 // Loading "Menu" again and again in one process, as a return from a race does.
@@ -42,31 +43,18 @@ void MenuLoad(benchmark::State& state) {
 }
 BENCHMARK(MenuLoad)->Unit(benchmark::kMillisecond);
 
-struct Frames {
-    std::vector<double> frame_ms;
-    std::vector<int> draw_calls;
-
-    void report(benchmark::State& state, const std::string& prefix) const {
-        state.counters[prefix + "_frame_median_ms"] = percentile(frame_ms, 50);
-        state.counters[prefix + "_frame_p99_ms"] = percentile(frame_ms, 99);
-        state.counters[prefix + "_fps_uncapped_median"] = 1000 / percentile(frame_ms, 50);
-        state.counters[prefix + "_over_16_7ms"] =
-            double(std::count_if(frame_ms.begin(), frame_ms.end(), [](double f) { return f > 1000.0 / 60; }));
-        state.counters[prefix + "_draw_calls_median"] = percentile(draw_calls, 50);
-    }
-};
-
 // `count` frames of the window, calling `each(i)` before frame i.
 template <class F>
 Frames run_frames(app::WindowLoop& window, int count, F&& each) {
     Frames frames;
+    const double cpu = bench::process_cpu_ms();
     for (int i = 0; i < count; ++i) {
         each(i);
         window.frame();
         const auto& f = window.last_frame();
-        frames.frame_ms.push_back(ms(f.step + f.draw + f.present));
-        frames.draw_calls.push_back(f.draw_calls);
+        frames.add(ms(f.step + f.draw + f.present), f.draw_calls);
     }
+    frames.cpu_ms = bench::process_cpu_ms() - cpu;
     return frames;
 }
 
@@ -76,6 +64,7 @@ void WindowedMenu(benchmark::State& state) {
     const auto data_dir = std::filesystem::temp_directory_path() / "dragrace-menu-window-bench";
     for (auto _ : state) {
         std::string error;
+        const auto starting = clock_type::now();
         auto rt = start_game(data_dir, false, error);
         if (!rt) return state.SkipWithError(error.c_str());
         rt->world.screen().width = 1024;
@@ -84,6 +73,8 @@ void WindowedMenu(benchmark::State& state) {
         if (!window) return state.SkipWithError(error.c_str());
         game::MainMenuController::DirectLS = true;
         if (!rt->load_first_scene("Menu", error)) return state.SkipWithError(error.c_str());
+        window->frame();
+        state.counters["first_frame_from_game_start_ms"] = ms(clock_type::now() - starting);
         run_frames(*window, 30, [](int) {});  // shaders and first uploads
 
         auto* showroom = rt->world.find_first<game::Car_Selection>();
@@ -105,11 +96,9 @@ void WindowedMenu(benchmark::State& state) {
             if (i % 60 == 0) (i / 60) % 4 < 2 ? carousel->NextButton() : carousel->PreviousButton();
         });
 
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
         cars.report(state, "showroom");
         rivals.report(state, "carousel");
-        state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
+        state.counters["peak_memory_mb"] = bench::peak_memory_mb();
     }
     std::filesystem::remove_all(data_dir);
 }

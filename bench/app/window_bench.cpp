@@ -1,6 +1,9 @@
 // Level 1 in a real window on real time, driven by the perfect bot, from the start of the
 // process to the level-complete panel: frame cost (step, drawing and showing, without the
-// pacing sleep), frame rate, draw calls, time to the first shown frame and peak memory.
+// pacing sleep) as bench::Frames reports it (race_...), its parts, the time from the start
+// of the process to the first shown frame, peak memory before the screenshots and in all, and
+// the process's CPU time a frame before the screenshots (all threads; steadier than wall time
+// on a shared machine).
 // K is pressed twice during the race (the 4x screenshot): the frames that take the picture
 // and the ones after it should stay on time, so the longest frame besides the first is
 // reported, with the frame of each press.
@@ -17,8 +20,6 @@
 #include "game/race_ui/ui_controller.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,11 +48,14 @@ void WindowedLevel(benchmark::State& state) {
         app::Bot bot;
         bot.set_policy(*rt, app::Bot::Policy::Perfect);
 
-        std::vector<double> frame_ms, step_ms, draw_ms, present_ms;
-        std::vector<int> draw_calls, triangles;
+        bench::Frames race;
+        std::vector<double> step_ms, draw_ms, present_ms;
+        std::vector<int> triangles;
+        double memory_before_screenshots_mb = 0, cpu_per_frame_before_screenshots_ms = 0;
         double first_frame_ms = 0;
         bool finished = false;
         const auto racing = clock_type::now();
+        const double cpu_at_start = bench::process_cpu_ms();
         // Two screenshots while racing, 1 s apart, once the cars have been released.
         std::vector<clock_type::time_point> presses;
         std::vector<double> press_frame_ms;
@@ -66,18 +70,23 @@ void WindowedLevel(benchmark::State& state) {
             const bool press = released && presses.size() < 2 &&
                                clock_type::now() - release > std::chrono::milliseconds(500 + 1000 * presses.size());
             if (press) {
+                if (presses.empty()) {
+                    memory_before_screenshots_mb = bench::peak_memory_mb();
+                    // Of the frames so far: the screenshots' encoding would count too.
+                    cpu_per_frame_before_screenshots_ms =
+                        (bench::process_cpu_ms() - cpu_at_start) / double(std::max<std::size_t>(1, race.frame_ms.size()));
+                }
                 rt->world.input().keys_down.push_back("K");
                 presses.push_back(clock_type::now());
             }
             window->frame();
             const auto& f = window->last_frame();
             if (first_frame_ms == 0) first_frame_ms = ms(clock_type::now() - app::process_start());
-            frame_ms.push_back(ms(f.step + f.draw + f.present));
+            race.add(ms(f.step + f.draw + f.present), f.draw_calls);
             step_ms.push_back(ms(f.step));
             draw_ms.push_back(ms(f.draw));
             present_ms.push_back(ms(f.present));
-            if (press) press_frame_ms.push_back(frame_ms.back());
-            draw_calls.push_back(f.draw_calls);
+            if (press) press_frame_ms.push_back(race.frame_ms.back());
             triangles.push_back(f.triangles);
             auto* ui = game::UIController::UC.get();
             finished = ui && ui->Level_Complete && ui->Level_Complete->active_in_hierarchy();
@@ -89,24 +98,21 @@ void WindowedLevel(benchmark::State& state) {
         if (!window->finish_screenshots().empty()) return state.SkipWithError("a screenshot was not written");
         const double left_to_write_ms = ms(clock_type::now() - writing);
 
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
+        const std::vector<double>& frame_ms = race.frame_ms;
+        race.report(state, "race");
         state.counters["frames"] = double(frame_ms.size());
-        state.counters["frame_median_ms"] = percentile(frame_ms, 50);
-        state.counters["frame_p99_ms"] = percentile(frame_ms, 99);
         state.counters["frame_max_after_first_ms"] = *std::max_element(frame_ms.begin() + 1, frame_ms.end());
         state.counters["screenshot_frame_max_ms"] = std::max(press_frame_ms[0], press_frame_ms[1]);
         state.counters["screenshot_left_to_write_ms"] = left_to_write_ms;
         state.counters["step_median_ms"] = percentile(step_ms, 50);
         state.counters["draw_median_ms"] = percentile(draw_ms, 50);
         state.counters["present_median_ms"] = percentile(present_ms, 50);
-        state.counters["fps_uncapped_median"] = 1000 / percentile(frame_ms, 50);
         state.counters["fps_shown"] = double(frame_ms.size()) / seconds;
-        state.counters["draw_calls_median"] = percentile(draw_calls, 50);
-        state.counters["draw_calls_max"] = percentile(draw_calls, 100);
         state.counters["triangles_median"] = percentile(triangles, 50);
         state.counters["first_frame_ms"] = first_frame_ms;
-        state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
+        state.counters["peak_memory_before_screenshots_mb"] = memory_before_screenshots_mb;
+        state.counters["race_cpu_per_frame_before_screenshots_ms"] = cpu_per_frame_before_screenshots_ms;
+        state.counters["peak_memory_mb"] = bench::peak_memory_mb();
     }
     std::filesystem::remove_all(data_dir);
 }

@@ -19,6 +19,7 @@ void AtlasBuild(benchmark::State& state) {
         return;
     }
     std::size_t pictures = 0, pages = 0;
+    double filled = 0;
     for (auto _ : state) {
         auto atlas = engine::build_atlas(library, error);
         if (!atlas) {
@@ -27,9 +28,14 @@ void AtlasBuild(benchmark::State& state) {
         }
         pictures = atlas->entries.size();
         pages = atlas->pages.size();
+        double used = 0, total = 0;
+        for (const auto& [name, entry] : atlas->entries) used += double(entry.rect.width) * entry.rect.height;
+        for (const engine::Bitmap& page : atlas->pages) total += double(page.width) * page.height;
+        filled = total > 0 ? used / total : 0;
     }
     state.counters["pictures"] = double(pictures);
     state.counters["pages"] = double(pages);
+    state.counters["filled_share"] = filled;  // of the pages' texels, pictures cover this much
 }
 BENCHMARK(AtlasBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 

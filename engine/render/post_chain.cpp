@@ -15,18 +15,15 @@ bool PostChain::init(std::string& error) {
     auto copy = gl::link_program("post copy", shaders::post_vertex, shaders::copy_fragment, error);
     if (!copy) return false;
     copy_ = gl::Program(*copy);
-    auto radial = gl::link_program("radial blur", shaders::post_vertex, shaders::radial_blur_fragment, error);
-    if (!radial) return false;
-    radial_ = gl::Program(*radial);
-    auto motion = gl::link_program("motion blur", shaders::post_vertex, shaders::motion_blur_fragment, error);
-    if (!motion) return false;
-    motion_ = gl::Program(*motion);
-    radial_amount_ = radial_.uniform("u_amount");
-    motion_amount_ = motion_.uniform("u_amount");
-    motion_history_ = motion_.uniform("u_history");
-    glUseProgram(motion_.id());
-    glUniform1i(motion_.uniform("u_image"), 0);
-    glUniform1i(motion_history_, 1);
+    auto effects = gl::link_program("post effects", shaders::post_vertex, shaders::post_fragment, error);
+    if (!effects) return false;
+    effects_ = gl::Program(*effects);
+    radial_amount_ = effects_.uniform("u_radial");
+    motion_amount_ = effects_.uniform("u_motion");
+    pixels_ = effects_.uniform("u_pixels");
+    glUseProgram(effects_.id());
+    glUniform1i(effects_.uniform("u_image"), 0);
+    glUniform1i(effects_.uniform("u_history"), 1);
     glGenVertexArrays(1, &empty_vao_);
     return true;
 }
@@ -41,7 +38,7 @@ PostChain::Amounts PostChain::gather(const std::vector<PostEffectRequest>& reque
     return a;
 }
 
-PostChain::Surface PostChain::make_surface(int width, int height, bool with_depth) {
+PostChain::Surface PostChain::make_surface(int width, int height, GLuint depth) {
     Surface s;
     glGenTextures(1, &s.texture);
     glBindTexture(GL_TEXTURE_2D, s.texture);
@@ -53,18 +50,30 @@ PostChain::Surface PostChain::make_surface(int width, int height, bool with_dept
     glGenFramebuffers(1, &s.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
-    if (with_depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     return s;
 }
 
+void PostChain::release_surface(Surface& s) {
+    if (s.framebuffer) glDeleteFramebuffers(1, &s.framebuffer);
+    if (s.texture) glDeleteTextures(1, &s.texture);
+    s = {};
+}
+
+GLuint PostChain::make_depth(int width, int height) {
+    GLuint depth = 0;
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    return depth;
+}
+
 void PostChain::release() {
-    for (Surface* s : {&scene_, &scratch_, &history_[0], &history_[1]}) {
-        if (s->framebuffer) glDeleteFramebuffers(1, &s->framebuffer);
-        if (s->texture) glDeleteTextures(1, &s->texture);
-        *s = {};
+    for (Surface* s : {&scene_, &history_[0], &history_[1], &again_}) release_surface(*s);
+    for (GLuint* depth : {&depth_, &again_depth_}) {
+        if (*depth) glDeleteRenderbuffers(1, depth);
+        *depth = 0;
     }
-    if (depth_) glDeleteRenderbuffers(1, &depth_);
-    depth_ = 0;
     width_ = height_ = 0;
 }
 
@@ -73,17 +82,19 @@ void PostChain::resize(int width, int height) {
     release();
     width_ = width;
     height_ = height;
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    scene_ = make_surface(width, height, true);
-    scratch_ = make_surface(width, height, false);
-    history_[0] = make_surface(width, height, false);
-    history_[1] = make_surface(width, height, false);
+    depth_ = make_depth(width, height);
+    scene_ = make_surface(width, height, depth_);
+    history_[0] = make_surface(width, height, 0);
+    history_[1] = make_surface(width, height, 0);
     history_valid_ = false;
 }
 
-GLuint PostChain::begin(int width, int height) {
+GLuint PostChain::begin(int width, int height, bool again) {
+    if (again) {
+        again_depth_ = make_depth(width, height);
+        again_ = make_surface(width, height, again_depth_);
+        return again_.framebuffer;
+    }
     resize(width, height);
     return scene_.framebuffer;
 }
@@ -100,43 +111,44 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    int passes = 0;
-    GLuint source = scene_.texture;
+    // A frame drawn again has no past of its size: it blends nothing in and keeps no history.
+    const bool again = again_.framebuffer != 0;
+    const bool motion = amounts.motion_blur > 0 && !again;
+    const GLuint scene = again ? again_.texture : scene_.texture;
+    // No history yet: this frame is its own past, so nothing is blended in (it still becomes
+    // the history).
+    const bool blend = motion && history_valid_;
+    const int next = 1 - current_;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, blend ? history_[current_].texture : scene);
     glActiveTexture(GL_TEXTURE0);
-    if (amounts.radial_blur > 0) {
-        glBindTexture(GL_TEXTURE_2D, source);
-        glUseProgram(radial_.id());
-        glUniform1f(radial_amount_, amounts.radial_blur);
-        const bool last = amounts.motion_blur <= 0;
-        pass(radial_, last ? target : scratch_.framebuffer, width, height);
-        ++passes;
-        if (last) return passes;
-        source = scratch_.texture;
-    }
-    if (amounts.motion_blur > 0) {
-        const int next = 1 - current_;
-        glActiveTexture(GL_TEXTURE1);
-        // No history yet: this frame is its own past.
-        glBindTexture(GL_TEXTURE_2D, history_valid_ ? history_[current_].texture : source);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, source);
-        glUseProgram(motion_.id());
-        glUniform1f(motion_amount_, amounts.motion_blur);
-        pass(motion_, history_[next].framebuffer, width, height);
-        glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, scene);
+    glUseProgram(effects_.id());
+    glUniform1f(radial_amount_, amounts.radial_blur);
+    glUniform1f(motion_amount_, blend ? amounts.motion_blur : 0.0f);
+    glUniform2f(pixels_, float(width), float(height));
+    pass(effects_, motion ? history_[next].framebuffer : target, width, height);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (again) {
         glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
-        current_ = next;
-        history_valid_ = true;
-        source = history_[next].texture;
-        ++passes;
-    } else {
-        history_valid_ = false;
+        release_surface(again_);
+        glDeleteRenderbuffers(1, &again_depth_);
+        again_depth_ = 0;
+        return 1;
     }
-    glBindTexture(GL_TEXTURE_2D, source);
+    if (!motion) {
+        history_valid_ = false;
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return 1;
+    }
+    current_ = next;
+    history_valid_ = true;
+    glBindTexture(GL_TEXTURE_2D, history_[next].texture);
     pass(copy_, target, width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
-    return passes + 1;
+    return 2;
 }
 
 }  // namespace engine

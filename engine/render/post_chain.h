@@ -1,8 +1,11 @@
 #pragma once
 // PostChain: the full-screen effects after the 3D pass. With every amount at 0 the scene is
 // drawn straight into the caller's framebuffer and nothing here runs; otherwise the scene
-// goes into an offscreen texture, then radial blur (towards the centre), then motion blur
-// (blended with the history of the frames before), then out to the caller's framebuffer.
+// goes into an offscreen texture and one full-screen pass does both effects: radial blur
+// (towards the centre), then motion blur (blended with the history of the frames before).
+// Without motion blur that pass draws straight into the caller's framebuffer; with it, it
+// draws the next history, which is then copied out. A frame drawn again at another size (a
+// screenshot) uses surfaces of its own for that draw only, and blends no history.
 
 #include "engine/gl/program.h"
 #include "engine/render/post_effect.h"
@@ -28,8 +31,10 @@ public:
     };
     [[nodiscard]] static Amounts gather(const std::vector<PostEffectRequest>& requests);
 
-    // The framebuffer to draw this frame's scene into, sized width × height.
-    GLuint begin(int width, int height);
+    // The framebuffer to draw this frame's scene into, sized width × height. `again`: the
+    // frame already drawn, drawn once more (a screenshot at another size): it gets surfaces
+    // of its own, let go at finish(), and leaves the history of the frames alone.
+    GLuint begin(int width, int height, bool again = false);
     // Runs the passes into `target`; returns the number of full-screen draws.
     int finish(const Amounts& amounts, GLuint target, int width, int height);
     // A frame drawn without motion blur breaks the history.
@@ -41,14 +46,18 @@ private:
     };
     void resize(int width, int height);
     void release();
-    Surface make_surface(int width, int height, bool with_depth);
+    static Surface make_surface(int width, int height, GLuint depth);
+    static GLuint make_depth(int width, int height);
+    static void release_surface(Surface& s);
     void pass(const gl::Program& program, GLuint framebuffer, int width, int height);
 
-    gl::Program copy_, radial_, motion_;
-    GLint radial_amount_ = -1, motion_amount_ = -1, motion_history_ = -1;
+    gl::Program copy_, effects_;
+    GLint radial_amount_ = -1, motion_amount_ = -1, pixels_ = -1;
     GLuint empty_vao_ = 0;
     GLuint depth_ = 0;
-    Surface scene_, scratch_, history_[2];
+    Surface scene_, history_[2];
+    Surface again_;  // of a frame drawn again, while it is
+    GLuint again_depth_ = 0;
     int current_ = 0;  // which history holds the last frame
     bool history_valid_ = false;
     int width_ = 0, height_ = 0;

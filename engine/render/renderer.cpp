@@ -26,6 +26,8 @@ namespace engine {
 namespace {
 
 constexpr int max_copies = 10000;
+// The surface shader's noise stays bound here; the post effects and the UI use units 0 and 1.
+constexpr int noise_unit = 2;
 
 struct View {
     Mat4 view_proj;
@@ -115,13 +117,15 @@ struct Renderer::Impl {
     GLint p_view_proj = -1, p_right = -1, p_up = -1, p_eye = -1, p_fog = -1, p_additive = -1, p_fog_color = -1;
     MeshCache meshes;
     PostChain post;
-    GLuint empty_vao = 0, particle_vao = 0, corner_vbo = 0, instance_vbo = 0;
+    GLuint empty_vao = 0, particle_vao = 0, corner_vbo = 0, instance_vbo = 0, noise_texture = 0;
     std::unordered_map<const ParticleSystem*, EmitterEntry> emitters;
     std::int64_t particles_frame = -1;
+    std::int64_t drawn_frame = -1;
     std::uint32_t next_seed = 1;
     std::unordered_map<const GameObject*, Mat4> matrices;  // this draw's world matrices
     std::vector<ParticleSprite> sprites;
     std::vector<ParticleInstance> instances;
+    std::vector<std::pair<float, MeshRenderer*>> sort_keys;
     Stats stats;
 
     ~Impl() {
@@ -129,9 +133,11 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &particle_vao);
         glDeleteBuffers(1, &corner_vbo);
         glDeleteBuffers(1, &instance_vbo);
+        glDeleteTextures(1, &noise_texture);
     }
 
     bool init(std::string& error);
+    [[nodiscard]] bool make_noise_texture(std::string& error);
     void draw(const World& world, int width, int height);
 
     const Mat4& world_matrix(const GameObject& o);
@@ -141,6 +147,7 @@ struct Renderer::Impl {
                       float variation, int mode);
     bool mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view, float far) const;
     void draw_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far);
+    void sort_near_first(std::vector<MeshRenderer*>& list, const View& view);
     void draw_sky(const Environment& env, const View& view);
     void draw_decals(const World& world, const View& view, float far);
     void draw_particles(const World& world, const View& view, const Environment& env);
@@ -184,6 +191,9 @@ bool Renderer::Impl::init(std::string& error) {
     p_fog_color = particles.uniform("u_fog_color");
 
     glGenVertexArrays(1, &empty_vao);
+    if (!make_noise_texture(error)) return false;
+    glUseProgram(surface.id());
+    glUniform1i(surface.uniform("u_noise"), noise_unit);
     // Particles: a shared quad's corners, and one instance record a particle.
     glGenVertexArrays(1, &particle_vao);
     glGenBuffers(1, &corner_vbo);
@@ -203,6 +213,42 @@ bool Renderer::Impl::init(std::string& error) {
     return true;
 }
 
+// The surface shader's hash values, drawn once by the GPU itself (the same arithmetic as a
+// pattern drawn without the texture), filtered linearly and repeated; no mip levels.
+bool Renderer::Impl::make_noise_texture(std::string& error) {
+    auto linked = gl::link_program("noise", shaders::post_vertex, shaders::noise_fragment, error);
+    if (!linked) return false;
+    const gl::Program program(*linked);
+    constexpr GLsizei n = shaders::noise_size;
+    glGenTextures(1, &noise_texture);
+    glActiveTexture(GL_TEXTURE0 + noise_unit);
+    glBindTexture(GL_TEXTURE_2D, noise_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, n, n, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glActiveTexture(GL_TEXTURE0);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, noise_texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glViewport(0, 0, n, n);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(program.id());
+        gl::draw_fullscreen_triangle(empty_vao);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    if (!complete) error = "renderer: the noise texture cannot be drawn into";
+    return complete;
+}
+
 const Mat4& Renderer::Impl::world_matrix(const GameObject& o) {
     if (auto it = matrices.find(&o); it != matrices.end()) return it->second;
     const Transform& t = o.transform();
@@ -215,6 +261,9 @@ const Mat4& Renderer::Impl::world_matrix(const GameObject& o) {
 void Renderer::Impl::set_environment(const Environment& env, const View& view) {
     const Vec3 sun = normalized(length_squared(env.sun_direction) > 0 ? env.sun_direction : Vec3::up());
     glUseProgram(surface.id());
+    glActiveTexture(GL_TEXTURE0 + noise_unit);
+    glBindTexture(GL_TEXTURE_2D, noise_texture);
+    glActiveTexture(GL_TEXTURE0);
     glUniformMatrix4fv(su.view_proj, 1, GL_FALSE, view.view_proj.m.data());
     glUniform3f(su.eye, view.eye.x, view.eye.y, view.eye.z);
     glUniform3f(su.sun_dir, sun.x, sun.y, sun.z);
@@ -272,6 +321,22 @@ void Renderer::Impl::draw_meshes(const std::vector<MeshRenderer*>& list, const V
         draw_surface(mesh, model, std::clamp(m->repeat, 1, max_copies), m->repeat_step, m->size, m->color, m->color2,
                      m->pattern, m->pattern_size, m->emission, m->gloss, m->variation, 0);
     }
+}
+
+// Opaque meshes nearest first (by the middle of their bounds, copies included): what they
+// cover fails the depth test before its pixels are shaded.
+void Renderer::Impl::sort_near_first(std::vector<MeshRenderer*>& list, const View& view) {
+    sort_keys.clear();
+    for (MeshRenderer* m : list) {
+        const GpuMesh& mesh = meshes.get(m->mesh());
+        const Vec3 span = m->repeat_step * float(std::clamp(m->repeat, 1, max_copies) - 1);
+        const Vec3 middle = (mesh.min + mesh.max + span) / 2;
+        const Mat4 model = world_matrix(m->game_object()) * Mat4::trs(m->center, Quat::identity(), Vec3::one());
+        sort_keys.emplace_back(length_squared(model.transform_point(middle) - view.eye), m);
+    }
+    std::stable_sort(sort_keys.begin(), sort_keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < list.size(); ++i) list[i] = sort_keys[i].second;
 }
 
 void Renderer::Impl::draw_sky(const Environment& env, const View& view) {
@@ -433,8 +498,10 @@ void Renderer::Impl::draw(const World& world, int width, int height) {
     const PostChain::Amounts amounts = PostChain::gather(requests);
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    const bool again = world.time().frame == drawn_frame;  // a screenshot draws the frame again
+    drawn_frame = world.time().frame;
     if (amounts.any())
-        glBindFramebuffer(GL_FRAMEBUFFER, post.begin(width, height));
+        glBindFramebuffer(GL_FRAMEBUFFER, post.begin(width, height, again));
     else
         post.forget_history();
     glViewport(0, 0, width, height);
@@ -452,6 +519,7 @@ void Renderer::Impl::draw(const World& world, int width, int height) {
     // Opaque meshes first, see-through ones after the decals, farthest first.
     std::vector<MeshRenderer*> opaque, clear;
     for (MeshRenderer* m : world.find_all<MeshRenderer>()) (m->color.a < 0.999f ? clear : opaque).push_back(m);
+    sort_near_first(opaque, view);
     set_environment(env, view);
     draw_meshes(opaque, view, far);
     draw_sky(env, view);

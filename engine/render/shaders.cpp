@@ -55,10 +55,15 @@ uniform int u_mode;  // 0 opaque or blended mesh, 1 decal over, 2 decal adding l
 out vec4 frag;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Value noise: hash() at whole coordinates, blended smoothly between them. The values are
+// the texels of u_noise (noise_fragment: texel i holds hash(i) for i within half the
+// texture's size of 0, and repeats beyond); one bilinear fetch at the point moved by the
+// smooth curve inside its cell gives the same blend as four corners looked up.
+uniform sampler2D u_noise;
 float noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
     f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+    return texture(u_noise, (i + f + 0.5) / 1024.0).r;  // 1024: shaders::noise_size
 }
 // 1 inside |d| < half, softened over a pixel.
 float band(float d, float half_width) {
@@ -187,6 +192,17 @@ void main() {
 }
 )";
 
+const char* const noise_fragment = R"(#version 300 es
+precision highp float;
+out vec4 frag;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+void main() {
+    vec2 texel = floor(gl_FragCoord.xy);
+    vec2 at = texel - step(512.0, texel) * 1024.0;  // 512, 1024: shaders::noise_size
+    frag = vec4(hash(at), 0.0, 0.0, 1.0);
+}
+)";
+
 const char* const sky_vertex = R"(#version 300 es
 out vec2 v_ndc;
 void main() {
@@ -276,32 +292,35 @@ out vec4 frag;
 void main() { frag = vec4(texture(u_image, v_uv).rgb, 1.0); }
 )";
 
-const char* const radial_blur_fragment = R"(#version 300 es
-precision mediump float;
-in vec2 v_uv;
-uniform sampler2D u_image;
-uniform float u_amount;
-out vec4 frag;
-void main() {
-    // Taps from the pixel towards the centre: the further out, the longer the smear. A
-    // per-pixel jitter of the taps turns their steps into fine grain.
-    vec2 towards = (vec2(0.5) - v_uv) * u_amount;
-    float jitter = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
-    vec3 sum = vec3(0.0);
-    for (int i = 0; i < 10; ++i) sum += texture(u_image, v_uv + towards * ((float(i) + jitter) / 10.0)).rgb;
-    frag = vec4(sum / 10.0, 1.0);
-}
-)";
-
-const char* const motion_blur_fragment = R"(#version 300 es
-precision mediump float;
+const char* const post_fragment = R"(#version 300 es
+precision highp float;
 in vec2 v_uv;
 uniform sampler2D u_image;
 uniform sampler2D u_history;
-uniform float u_amount;
+uniform vec2 u_pixels;   // the picture's size
+uniform float u_radial;  // 0: no radial blur
+uniform float u_motion;  // 0: no history blended in
 out vec4 frag;
 void main() {
-    frag = vec4(mix(texture(u_image, v_uv).rgb, texture(u_history, v_uv).rgb, u_amount), 1.0);
+    // Radial blur: taps from the pixel towards the centre, the further out the longer the
+    // smear. A per-pixel jitter of the taps turns their steps into fine grain. Taps lie at
+    // most 2 pixels apart up to 10 of them: near the centre, where the smear is short, a few
+    // taps give the same average as ten.
+    vec3 c;
+    if (u_radial > 0.0) {
+        vec2 towards = (vec2(0.5) - v_uv) * u_radial;
+        float reach = length(towards * u_pixels);
+        int taps = int(clamp(ceil(reach * 0.5), 1.0, 10.0));
+        float jitter = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+        vec3 sum = vec3(0.0);
+        for (int i = 0; i < taps; ++i) sum += texture(u_image, v_uv + towards * ((float(i) + jitter) / float(taps))).rgb;
+        c = sum / float(taps);
+    } else {
+        c = texture(u_image, v_uv).rgb;
+    }
+    // Motion blur: the share u_motion of the frames before.
+    if (u_motion > 0.0) c = mix(c, texture(u_history, v_uv).rgb, u_motion);
+    frag = vec4(c, 1.0);
 }
 )";
 

@@ -3,7 +3,11 @@
 
 namespace engine::shaders {
 
-// Lit meshes and decals: sun, sky/ground ambient, gloss, procedural patterns, fog.
+// Lit meshes and decals: sun, sky/ground ambient, gloss, procedural patterns, fog. Their value
+// noise reads a square single-channel texture of `noise_size` texels (u_noise), drawn once
+// with noise_fragment (and post_vertex).
+inline constexpr int noise_size = 1024;
+extern const char* const noise_fragment;
 extern const char* const surface_vertex;
 extern const char* const surface_fragment;
 // The sky gradient and sun, behind everything (drawn at the far plane).
@@ -12,10 +16,9 @@ extern const char* const sky_fragment;
 // Camera-facing particle quads, one instance a particle.
 extern const char* const particle_vertex;
 extern const char* const particle_fragment;
-// Full-screen passes: a copy, the radial blur, the motion-blur blend.
+// Full-screen passes: a copy, and the radial blur with the motion-blur blend in one.
 extern const char* const post_vertex;
 extern const char* const copy_fragment;
-extern const char* const radial_blur_fragment;
-extern const char* const motion_blur_fragment;
+extern const char* const post_fragment;
 
 }  // namespace engine::shaders

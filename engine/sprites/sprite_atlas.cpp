@@ -47,6 +47,23 @@ std::vector<PackedRect> pack_shelves(const std::vector<std::pair<int, int>>& siz
     return out;
 }
 
+Bitmap half_level(const Bitmap& level) {
+    Bitmap out{std::max(1, level.width / 2), std::max(1, level.height / 2), {}};
+    out.rgba.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
+    const int dx = level.width > 1 ? 1 : 0, dy = level.height > 1 ? 1 : 0;
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint8_t* top = level.at(0, y * 2);
+        const std::uint8_t* bottom = level.at(0, y * 2 + dy);
+        std::uint8_t* to = &out.rgba[std::size_t(y) * std::size_t(out.width) * 4];
+        for (int x = 0; x < out.width; ++x) {
+            const std::size_t a = std::size_t(x) * 2 * 4, b = a + std::size_t(dx) * 4;
+            for (std::size_t c = 0; c < 4; ++c)
+                to[std::size_t(x) * 4 + c] = std::uint8_t((top[a + c] + top[b + c] + bottom[a + c] + bottom[b + c] + 2) / 4);
+        }
+    }
+    return out;
+}
+
 std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string& error, int page_size) {
     const auto started = std::chrono::steady_clock::now();
     const auto pictures = library.pictures();
@@ -83,18 +100,44 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string
 
     SpriteAtlas atlas;
     atlas.page_size = page_size;
-    const auto size = std::size_t(page_size);
+    std::vector<int> used_rows;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const PackedRect& r = rects[i];
-        while (int(atlas.pages.size()) <= r.page)
-            atlas.pages.push_back({page_size, page_size, std::vector<std::uint8_t>(size * size * 4, 0)});
-        Bitmap& page = atlas.pages[std::size_t(r.page)];
-        for (int row = 0; row < r.height; ++row)
-            std::memcpy(&page.rgba[(std::size_t(r.y + row) * size + std::size_t(r.x)) * 4],
-                        painted[i]->at(0, row), std::size_t(r.width) * 4);
-        const float s = float(page_size);
-        atlas.entries[pictures[i].name] = {r, float(r.x) / s, float(r.y) / s, float(r.x + r.width) / s,
-                                           float(r.y + r.height) / s};
+        if (int(used_rows.size()) <= r.page) used_rows.resize(std::size_t(r.page) + 1, 0);
+        used_rows[std::size_t(r.page)] = std::max(used_rows[std::size_t(r.page)], r.y + r.height + 2);
+    }
+    for (int rows : used_rows) {
+        int height = 1;
+        while (height < std::min(rows, page_size)) height *= 2;
+        atlas.pages.push_back({page_size, height, std::vector<std::uint8_t>(std::size_t(page_size) * std::size_t(height) * 4, 0)});
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const PackedRect& r = rects[i];
+        const Bitmap& page = atlas.pages[std::size_t(r.page)];
+        atlas.entries[pictures[i].name] = {r, float(r.x) / float(page.width), float(r.y) / float(page.height),
+                                           float(r.x + r.width) / float(page.width),
+                                           float(r.y + r.height) / float(page.height)};
+    }
+    // Each page on its own thread: its pictures copied in, then its mip levels.
+    atlas.mips.resize(atlas.pages.size());
+    const auto fill_page = [&](std::size_t p) {
+        Bitmap& page = atlas.pages[p];
+        const auto row_bytes = std::size_t(page.width) * 4;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const PackedRect& r = rects[i];
+            if (std::size_t(r.page) != p) continue;
+            for (int row = 0; row < r.height; ++row)
+                std::memcpy(&page.rgba[std::size_t(r.y + row) * row_bytes + std::size_t(r.x) * 4], painted[i]->at(0, row),
+                            std::size_t(r.width) * 4);
+            painted[i].reset();
+        }
+        for (const Bitmap* level = &page; level->width > 1 || level->height > 1; level = &atlas.mips[p].back())
+            atlas.mips[p].push_back(half_level(*level));
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t p = 1; p < atlas.pages.size(); ++p) helpers.emplace_back(fill_page, p);
+        if (!atlas.pages.empty()) fill_page(0);
     }
     atlas.build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return atlas;

@@ -6,7 +6,9 @@
 // Packing is by shelves: pictures sorted by height, tallest first, each put on the first row
 // (shelf) with room left, else on a new row of the first page with rows to spare, else on a
 // new page. Pictures keep `padding` transparent pixels between them so that filtering never
-// bleeds.
+// bleeds. A page is `page_size` wide and as tall as its rows need, rounded up to a power of
+// two (the last page is often far from full); each page comes with its mip levels, every
+// texel the mean of the 2 x 2 above it, as a GPU's mip generation makes them.
 
 #include "engine/sprites/raster_image.h"
 #include "engine/sprites/sprite_library.h"
@@ -38,6 +40,7 @@ struct AtlasEntry {
 struct SpriteAtlas {
     int page_size = 0;
     std::vector<Bitmap> pages;
+    std::vector<std::vector<Bitmap>> mips;  // of each page: levels 1, 2, ... down to 1 x 1
     std::map<std::string, AtlasEntry, std::less<>> entries;
     double build_seconds = 0;  // painting and packing, measured
 
@@ -48,6 +51,10 @@ struct SpriteAtlas {
 };
 
 inline constexpr int atlas_page_size = 2048;
+
+// The next mip level: half the size (at least 1), each texel the rounded mean of the (up to)
+// 2 x 2 texels it covers.
+[[nodiscard]] Bitmap half_level(const Bitmap& level);
 
 // Paints every picture of the library (on several threads) and packs them. Null, with the
 // reason, when a sprite fails (a font that cannot be opened names its file and package).

@@ -147,30 +147,51 @@ struct UiPainter::State {
 };
 
 std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, std::string& error) {
-    auto state = std::make_unique<State>(library.fonts);
     auto atlas = build_atlas(library, error);
     if (!atlas) return nullptr;
-    state->atlas = std::move(*atlas);
-    log::info("UI atlas: {} pictures on {} page(s) of {} px, painted in {:.1f} ms", state->atlas.entries.size(),
-              state->atlas.pages.size(), state->atlas.page_size, state->atlas.build_seconds * 1000);
+    return create(library, std::move(*atlas), error);
+}
+
+std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, SpriteAtlas atlas, std::string& error) {
+    auto state = std::make_unique<State>(library.fonts);
+    state->atlas = std::move(atlas);
+    std::string heights;
+    for (const Bitmap& page : state->atlas.pages) heights += (heights.empty() ? "" : ", ") + std::to_string(page.height);
+    log::info("UI atlas: {} pictures on {} page(s) {} px wide ({} px tall), painted in {:.1f} ms",
+              state->atlas.entries.size(), state->atlas.pages.size(), state->atlas.page_size, heights,
+              state->atlas.build_seconds * 1000);
     state->label_font = state->fonts.open(library.label_font, error);
     if (!state->label_font) return nullptr;
     if (!make_ui_program(state->program, error)) return nullptr;
 
     if (state->atlas.pages.empty())  // a page to bind even with no sprites
         state->atlas.pages.push_back({1, 1, std::vector<std::uint8_t>(4, 0)});
+    state->atlas.mips.resize(state->atlas.pages.size());
     state->pages.resize(state->atlas.pages.size());
     glGenTextures(GLsizei(state->pages.size()), state->pages.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     for (std::size_t i = 0; i < state->pages.size(); ++i) {
-        const Bitmap& b = state->atlas.pages[i];
+        Bitmap& page = state->atlas.pages[i];
+        std::vector<Bitmap>& mips = state->atlas.mips[i];
         glBindTexture(GL_TEXTURE_2D, state->pages[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, b.width, b.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, b.rgba.data());
+        // Every level's storage at once: levels given one by one would have GL move the page
+        // into a larger allocation when the second arrives (a copy, and twice the memory).
+        int levels = 1;
+        while ((page.width >> levels) > 0 || (page.height >> levels) > 0) ++levels;
+        glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, page.width, page.height);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, page.width, page.height, GL_RGBA, GL_UNSIGNED_BYTE, page.rgba.data());
+        // The atlas brings its mip levels; a page without them gets the GPU's own.
+        for (std::size_t level = 0; level < mips.size() && int(level) + 1 < levels; ++level)
+            glTexSubImage2D(GL_TEXTURE_2D, GLint(level + 1), 0, 0, mips[level].width, mips[level].height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, mips[level].rgba.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenerateMipmap(GL_TEXTURE_2D);
+        if (mips.empty() && (page.width > 1 || page.height > 1)) glGenerateMipmap(GL_TEXTURE_2D);
+        // GL keeps its own copy: the pixels here are let go, the sizes kept.
+        std::vector<std::uint8_t>().swap(page.rgba);
+        std::vector<Bitmap>().swap(mips);
     }
     state->glyphs = std::make_unique<GlyphCache>();
     state->shaper = std::make_unique<LabelShaper>(*state->label_font);

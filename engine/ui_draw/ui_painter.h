@@ -28,6 +28,9 @@ public:
     // Paints the atlas, uploads it and builds the GL objects. Null, with the reason, when a
     // sprite cannot be painted (a missing font names its file and package) or GL fails.
     static std::unique_ptr<UiPainter> create(const SpriteLibrary& library, std::string& error);
+    // The same with the library's atlas built already (build_atlas, say on another thread
+    // while the window opens).
+    static std::unique_ptr<UiPainter> create(const SpriteLibrary& library, SpriteAtlas atlas, std::string& error);
     ~UiPainter();
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;
@@ -41,6 +44,7 @@ public:
     // openness here); none by default.
     void set_object_alpha(ObjectAlpha alpha);
 
+    // Its places and page sizes; the pages' pixels are let go once they are on the GPU.
     const SpriteAtlas& atlas() const;
 
     struct State;

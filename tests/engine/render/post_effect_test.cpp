@@ -4,6 +4,8 @@
 
 #include "tests/engine/render/render_fixture.h"
 
+#include <cstdlib>
+
 namespace engine {
 namespace {
 
@@ -53,6 +55,37 @@ TEST_F(PostEffects, MotionBlurAtZeroLeavesTheFrameAsItWasAndAboveZeroMixesThePre
     const Pixels mixed = step_and_draw();
     EXPECT_LT(colour_distance(rgb_at(mixed, width / 2, height / 2), {0.5f, 0, 0.5f, 1}), 0.03f);
     EXPECT_GT(renderer->stats().draw_calls, plain_calls);
+}
+
+TEST_F(PostEffects, AFrameDrawnAgainAtAnotherSizeBlendsNoPastAndLeavesTheHistoryOfTheFrames) {
+    blur->amount = 0.5f;
+    step_and_draw();  // red
+    subject->color = {0, 0, 1, 1};
+    step_and_draw();  // half red, half blue
+    // The same frame again, larger (a screenshot): the frame as it is.
+    std::string error;
+    auto big = RenderTarget::create(width * 2, height * 2, error);
+    ASSERT_TRUE(big) << error;
+    big->bind();
+    renderer->draw(world, width * 2, height * 2);
+    const Pixels again = big->read_pixels();
+    EXPECT_LT(colour_distance(rgb_at(again, width, height), {0, 0, 1, 1}), 0.02f);
+    // The next frame still blends the frames before it.
+    subject->color = {1, 0, 0, 1};
+    const Pixels next = step_and_draw();
+    EXPECT_LT(colour_distance(rgb_at(next, width / 2, height / 2), {0.75f, 0, 0.25f, 1}), 0.03f);
+}
+
+TEST_F(PostEffects, TheFirstFrameOfMotionBlurIsTheFrameAsItsOtherEffectsLeaveIt) {
+    blur->kind = PostEffectKind::radial_blur;
+    blur->amount = 0.3f;
+    const Pixels radial_only = step_and_draw();
+    auto& motion = camera_object->add_component<Blur>();
+    motion.amount = 0.5f;
+    const Pixels both = step_and_draw();  // no history yet
+    int apart = 0;
+    for (std::size_t i = 0; i < both.rgba.size(); ++i) apart += std::abs(int(both.rgba[i]) - int(radial_only.rgba[i])) > 2;
+    EXPECT_EQ(apart, 0);
 }
 
 TEST_F(PostEffects, RadialBlurSmearsEdgesTowardsTheCentreAndLeavesTheMiddle) {

@@ -152,8 +152,42 @@ TEST(SpriteAtlas, PicturesLandWhereTheirEntriesSay) {
     EXPECT_EQ(mid[3], 255);
     EXPECT_EQ(page.at(red.rect.x - 1, red.rect.y)[3], 0) << "padding stays clear";
     EXPECT_FLOAT_EQ(red.u0, float(red.rect.x) / 128);
-    EXPECT_FLOAT_EQ(red.v1, float(red.rect.y + 20) / 128);
+    // The one page is only as tall as its rows, to a power of two, with its mip levels.
+    EXPECT_EQ(page.width, 128);
+    EXPECT_LT(page.height, 128);
+    EXPECT_EQ(page.height & (page.height - 1), 0);
+    EXPECT_GE(page.height, red.rect.y + red.rect.height);
+    EXPECT_FLOAT_EQ(red.v1, float(red.rect.y + 20) / float(page.height));
+    ASSERT_EQ(atlas->mips.size(), atlas->pages.size());
+    const auto& mips = atlas->mips[std::size_t(red.rect.page)];
+    ASSERT_FALSE(mips.empty());
+    EXPECT_EQ(mips.front().width, 64);
+    EXPECT_EQ(mips.front().height, page.height / 2);
+    EXPECT_EQ(mips.back().width, 1);
+    EXPECT_EQ(mips.back().height, 1);
+    EXPECT_EQ(mips.front().at((red.rect.x + 14) / 2, (red.rect.y + 10) / 2)[0], 255) << "red inside the red square";
     EXPECT_GE(atlas->build_seconds, 0);
+}
+
+// A mip level's texel is the rounded mean of the 2 x 2 texels above it; a side of 1 stays 1.
+TEST(SpriteAtlas, MipLevelsAverageTwoByTwo) {
+    struct Case {
+        int width, height;
+        std::vector<std::uint8_t> above;
+        int out_width, out_height;
+        std::vector<std::uint8_t> below;
+    };
+    const Case cases[] = {
+        {2, 2, {0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 1, 2, 3, 4}, 1, 1, {64, 64, 65, 65}},
+        {4, 1, {10, 0, 0, 0, 20, 0, 0, 0, 100, 0, 0, 0, 101, 0, 0, 255}, 2, 1, {15, 0, 0, 0, 101, 0, 0, 128}},
+        {1, 2, {8, 8, 8, 8, 9, 9, 9, 9}, 1, 1, {9, 9, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        const Bitmap out = half_level({c.width, c.height, c.above});
+        EXPECT_EQ(out.width, c.out_width);
+        EXPECT_EQ(out.height, c.out_height);
+        EXPECT_EQ(out.rgba, c.below) << c.width << " x " << c.height;
+    }
 }
 
 }  // namespace
