@@ -82,7 +82,10 @@ inline std::unique_ptr<app::Runtime> start_game(const std::filesystem::path& dat
     options.seed = 1;
     options.headless = headless;
     if (!headless) options.shell = &app::linked_window_shell();
-    return app::Runtime::start(options, error);
+    auto rt = app::Runtime::start(options, error);
+    // Consent answered on an earlier start: the menu runs instead of waiting on the dialog.
+    if (rt) rt->prefs->set_int("showConsent", 1);
+    return rt;
 }
 
 }  // namespace bench

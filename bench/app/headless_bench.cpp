@@ -50,7 +50,7 @@ struct Run {
 Run run_game(const fs::path& script, const fs::path& data, const fs::path& output) {
     const std::string exe = executable();
     std::vector<std::string> args = {exe, "--headless", "--script", script.string(), "--data-dir", data.string(),
-                                     "--seed", "1"};
+                                     "--seed", "1", "--bundle", DRAGRACE_GAMEPLAY_BUNDLE};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
