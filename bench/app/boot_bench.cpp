@@ -42,6 +42,7 @@ int child(const fs::path& data, const fs::path& tree) {
     options.content_dir = DRAGRACE_CONTENT_DIR;
     options.data_dir = data;
     options.headless = false;
+    options.shell = &app::linked_window_shell();
     options.pages.server_url = "file://" + tree.string() + "/";
     std::string error;
     auto rt = app::Runtime::start(options, error);
