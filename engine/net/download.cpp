@@ -1,8 +1,8 @@
 #include "engine/net/download.h"
 
 #include "engine/log/log.h"
+#include "engine/net/curl_library.h"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,13 +12,6 @@
 
 namespace engine::net {
 namespace {
-
-void ensure_curl() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) std::abort();
-    });
-}
 
 bool allowed_address(const std::string& url) {
     std::string scheme = url.substr(0, url.find("://"));
@@ -37,6 +30,7 @@ struct Transfer {
 }  // namespace
 
 struct Downloader::Impl {
+    const CurlLibrary* curl = nullptr;  // opened with the first transfer
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers;
 
@@ -44,7 +38,17 @@ struct Downloader::Impl {
     static int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t);
     void finish(Transfer& t, CURLcode code);
     void remove(CURL* easy);
+    bool open(std::string& error);
 };
+
+bool Downloader::Impl::open(std::string& error) {
+    if (multi) return true;
+    curl = curl_library(error);
+    if (!curl) return false;
+    multi = curl->multi_init();
+    if (!multi) error = "libcurl could not set up its transfers";
+    return multi != nullptr;
+}
 
 std::size_t Downloader::Impl::on_data(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
@@ -69,16 +73,16 @@ int Downloader::Impl::on_progress(void* user, curl_off_t total, curl_off_t, curl
 void Downloader::Impl::finish(Transfer& t, CURLcode code) {
     Download& d = *t.download;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     const char* scheme = nullptr;
-    curl_easy_getinfo(t.easy, CURLINFO_SCHEME, &scheme);
+    curl->easy_getinfo(t.easy, CURLINFO_SCHEME, &scheme);
     const bool http = scheme && (std::string_view(scheme) == "HTTP" || std::string_view(scheme) == "HTTPS" ||
                                  std::string_view(scheme) == "http" || std::string_view(scheme) == "https");
     d.result_.status = http ? status : 0;
     if (t.over_cap || code == CURLE_FILESIZE_EXCEEDED)
         d.result_.error = fmt::format("the reply is larger than the limit of {} bytes", d.request_.max_bytes);
     else if (code != CURLE_OK)
-        d.result_.error = t.error_text[0] ? std::string(t.error_text) : curl_easy_strerror(code);
+        d.result_.error = t.error_text[0] ? std::string(t.error_text) : curl->easy_strerror(code);
     else if (http && (status < 200 || status > 299))
         d.result_.error = fmt::format("the server answered HTTP {}", status);
     d.result_.ok = d.result_.error.empty();
@@ -90,20 +94,16 @@ void Downloader::Impl::finish(Transfer& t, CURLcode code) {
 }
 
 void Downloader::Impl::remove(CURL* easy) {
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
+    curl->multi_remove_handle(multi, easy);
+    curl->easy_cleanup(easy);
     transfers.erase(easy);
 }
 
-Downloader::Downloader() : impl_(std::make_unique<Impl>()) {
-    ensure_curl();
-    impl_->multi = curl_multi_init();
-    if (!impl_->multi) std::abort();
-}
+Downloader::Downloader() : impl_(std::make_unique<Impl>()) {}
 
 Downloader::~Downloader() {
     while (!impl_->transfers.empty()) cancel(impl_->transfers.begin()->second->download);
-    curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) impl_->curl->multi_cleanup(impl_->multi);
 }
 
 std::shared_ptr<Download> Downloader::start(DownloadRequest request) {
@@ -117,33 +117,36 @@ std::shared_ptr<Download> Downloader::start(DownloadRequest request) {
     };
     if (!allowed_address(r.url)) return refuse("only http, https and file addresses are fetched");
 
+    std::string why;
+    if (!impl_->open(why)) return refuse(why);
+    const CurlLibrary& curl = *impl_->curl;
     auto t = std::make_unique<Transfer>();
     t->download = download;
-    t->easy = curl_easy_init();
+    t->easy = curl.easy_init();
     if (!t->easy) return refuse("no transfer could be set up");
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, r.max_redirects);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, r.connect_timeout_ms);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, r.low_speed_bytes);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.low_speed_seconds);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_bytes));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(e, CURLOPT_MAXREDIRS, r.max_redirects);
+    curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, r.connect_timeout_ms);
+    curl.easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, r.low_speed_bytes);
+    curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.low_speed_seconds);
+    curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_bytes));
+    curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // A proxy from the environment is honoured, but never for this machine's own addresses.
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "dragrace");
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_text);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::on_data);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl.easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl.easy_setopt(e, CURLOPT_USERAGENT, "dragrace");
+    curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_text);
+    curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::on_data);
+    curl.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     // Progress callbacks are off unless asked for.
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::on_progress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
-    if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
-        curl_easy_cleanup(e);
+    curl.easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::on_progress);
+    curl.easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    if (curl.multi_add_handle(impl_->multi, e) != CURLM_OK) {
+        curl.easy_cleanup(e);
         return refuse("the transfer could not be queued");
     }
     impl_->transfers.emplace(e, std::move(t));
@@ -161,10 +164,11 @@ void Downloader::cancel(const std::shared_ptr<Download>& download) {
 }
 
 void Downloader::poll() {
+    if (!impl_->multi) return;
     int running = 0;
-    curl_multi_perform(impl_->multi, &running);
+    impl_->curl->multi_perform(impl_->multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(impl_->multi, &left)) {
+    while (CURLMsg* message = impl_->curl->multi_info_read(impl_->multi, &left)) {
         if (message->msg != CURLMSG_DONE) continue;
         const auto found = impl_->transfers.find(message->easy_handle);
         if (found == impl_->transfers.end()) continue;
@@ -175,7 +179,7 @@ void Downloader::poll() {
 
 void Downloader::wait(std::chrono::milliseconds at_most) {
     if (impl_->transfers.empty() || at_most.count() <= 0) return;
-    curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(at_most.count()), nullptr);
+    impl_->curl->multi_poll(impl_->multi, nullptr, 0, static_cast<int>(at_most.count()), nullptr);
 }
 
 std::size_t Downloader::active() const { return impl_->transfers.size(); }

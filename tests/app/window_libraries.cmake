@@ -1,9 +1,9 @@
 # Which shared libraries a run maps, as the dynamic loader reports them (LD_DEBUG=libs, which
 # covers libraries loaded later with dlopen): a headless run of a race maps none of the
-# window, GL and sound libraries; an executable without its module refuses a window in one
-# line; a run in a window (SDL's offscreen driver) loads them through the window module and
-# plays its frames.
-set(window_libraries "lib(SDL2|GLESv2|GLX|GL|EGL|OpenGL|GLdispatch|openal|X11|xcb|wayland-[a-z]+|pulse|asound|drm|gbm)\\.so")
+# window, GL and sound libraries, nor libcurl (opened with the first download); an executable
+# without its module refuses a window in one line; a run in a window (SDL's offscreen driver)
+# loads them through the window module and plays its frames.
+set(window_libraries "lib(curl|SDL2|GLESv2|GLX|GL|EGL|OpenGL|GLdispatch|openal|X11|xcb|wayland-[a-z]+|pulse|asound|drm|gbm)\\.so")
 
 function(run_with_loader_log out_var)
   file(REMOVE_RECURSE ${DATA})
