@@ -3,7 +3,7 @@
 // 0.5 s of real time after the level is won (even with the game at time scale 0) and then
 // "Complete", "Failed" before the loss's ads, and the banner of each way out of the level.
 
-#include "tests/app/restartable_game.h"
+#include "tests/app/headless_game.h"
 
 #include "engine/ui/rect_transform.h"
 #include "game/race/game_manager.h"
@@ -17,7 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class AdsTimeline : public test_support::RestartableGame {
+class AdsTimeline : public test_support::HeadlessGame {
 protected:
     // Consent given on an earlier start; the ads are loaded when the level starts.
     void start_level(int level, const char* bot) {

@@ -94,7 +94,7 @@ const Step steps[] = {
 class AnalyticsEvents : public test_support::HeadlessGame {};
 
 TEST_F(AnalyticsEvents, EveryEventOnceAtItsMomentWithItsLabel) {
-    start();
+    start_in_menu();
     std::size_t seen = 0;
     for (const Step& step : steps) {
         run(step.script);
@@ -112,7 +112,7 @@ TEST_F(AnalyticsEvents, EveryEventOnceAtItsMomentWithItsLabel) {
 
 // The exit prompt's interstitial comes before its event, in the same frame.
 TEST_F(AnalyticsEvents, ExitPromptAdBeforeItsEvent) {
-    start();
+    start_in_menu();
     run("load Menu\nframes 1\nwait 5");
     const std::size_t before = events({"tracked", "ads"}).size();
     run("key Escape\nframes 2");
@@ -123,7 +123,7 @@ TEST_F(AnalyticsEvents, ExitPromptAdBeforeItsEvent) {
 
 // Quitting from the menu names the menu scene.
 TEST_F(AnalyticsEvents, QuitFromTheMenu) {
-    start();
+    start_in_menu();
     run("load Menu\nframes 1\nwait 6\nclick handler:MainMenuController.ExitFromMain\nframes 1\n"
         "click handler:exit.Quit");
     EXPECT_THAT(events({"custom"}), ElementsAreArray({"custom Game:Exit", "custom level:MenuStarted"}));

@@ -2,7 +2,7 @@
 // it holds the menu at time scale 0 before anything else, no ad is asked for before the answer,
 // and the ad network starts with the answer the player gave.
 
-#include "tests/app/restartable_game.h"
+#include "tests/app/headless_game.h"
 
 #include "app/recorded_pages.h"
 #include "engine/prefs/pref_store.h"
@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-class ConsentFlow : public test_support::RestartableGame {
+class ConsentFlow : public test_support::HeadlessGame {
 protected:
     // Opens the menu and runs a second of it: the dialog's decision is made by then.
     void open_menu() {
@@ -27,7 +27,7 @@ protected:
     int pref(const char* key) const { return runtime->prefs->get_int(key, -1); }
     // The journal's init entry: whether the network started, and with which consent.
     std::optional<bool> started_with() const {
-        for (const engine::Value& e : events("ads"))
+        for (const engine::Value& e : entries("ads"))
             if (e.find("event")->as_string() == "init") return e.find("consent")->as_bool();
         return std::nullopt;
     }
@@ -42,7 +42,7 @@ TEST_F(ConsentFlow, AFreshStartHoldsTheMenuUntilYesThenAdsStartWithConsent) {
         "wait 10\n"
         "expect time.scale == 0\n"
         "expect inactive Canvas/Mainmenu/MMPanel\n");
-    EXPECT_THAT(events("ads"), IsEmpty()) << "an ad was asked for before the answer";
+    EXPECT_THAT(entries("ads"), IsEmpty()) << "an ad was asked for before the answer";
     // The analytics service comes up at the ad manager's first frame, answer or not (its check
     // answers on its own thread: frames go on until it has, 2 s at most).
     for (int i = 0; i < 2000 && !runtime->analytics->up(); ++i) {
@@ -82,7 +82,7 @@ TEST_F(ConsentFlow, NoStartsNonPersonalisedAdsAndIsRemembered) {
     EXPECT_EQ(pref("setConsent"), 0);
     EXPECT_THAT(log, HasSubstr("Consent: No pressed Consent Given 0"));
     EXPECT_THAT(log, HasSubstr("non-personalised house ads only"));
-    for (const engine::Value& e : events("ads")) {
+    for (const engine::Value& e : entries("ads")) {
         const engine::Value* p = e.find("personalised");
         if (p) {
             EXPECT_EQ(*p, engine::Value(false)) << engine::to_json(e);

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(Prompts, OneOfEachAcrossMenuLoadsAndTheyKeepWorking) {
-    start();
+    start_in_menu();
     open_menu();
     SC_Manager* rate = SC_Manager::SC_Instance.get();
     ExitPrompt* prompt = ExitPrompt::instanc ? ExitPrompt::instanc->get_component<ExitPrompt>() : nullptr;
@@ -75,7 +75,7 @@ class RateUsCounter : public Prompts, public testing::WithParamInterface<Counter
 
 TEST_P(RateUsCounter, EachMenuOpening) {
     const CounterCase& c = GetParam();
-    start();
+    start_in_menu();
     open_menu();
     run("set pref.int.LevelsUnlocked " + std::to_string(c.levels_unlocked));
     if (c.counter_before >= 0) run("set pref.int.PlayedLevelsCount " + std::to_string(c.counter_before));
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Asked again while it shows (two openings, no answer between), it stays open.
 TEST_F(Prompts, RateUsAskedWhileOpenStaysOpen) {
-    start();
+    start_in_menu();
     open_menu();
     run("set pref.int.LevelsUnlocked 2\nload Menu\nframes 2\nuntil active RateUs/Root/Panel timeout 3\nwait 0.5\n"
         "load Menu\nframes 2\nuntil active @MainMenuController.MMPanel timeout 3\nwait 1\n"
@@ -118,7 +118,7 @@ TEST_F(Prompts, RateUsAskedWhileOpenStaysOpen) {
 }
 
 TEST_F(Prompts, RateButtonOpensTheMenusRatePageAndStopsAsking) {
-    start();
+    start_in_menu();
     open_menu();
     run("set pref.int.LevelsUnlocked 2\nload Menu\nframes 2\nuntil active @MainMenuController.MMPanel timeout 3\n"
         "expect active RateUs/Root\nwait 0.5\nclick handler:SC_Manager.RPU_RateUS\n"
@@ -132,7 +132,7 @@ TEST_F(Prompts, RateButtonOpensTheMenusRatePageAndStopsAsking) {
 // Escape twice in a race: one prompt, one interstitial, one event; "No" twice sets the time
 // scale once; closing resumes a race that was paused before it opened.
 TEST_F(Prompts, ExitPromptOverARace) {
-    start();
+    start_in_menu();
     open_menu();
     run("set GameManager.Enemy_Index 1\nload 1\nframes 1\nuntil GameManager.Update_Meter == true timeout 10\n"
         "key Escape\nframes 1\nkey Escape\nframes 3\nexpect active ExitPrompt/Panel\nexpect time.scale == 0\n"
