@@ -7,6 +7,7 @@
 // K is pressed twice during the race (the 4x screenshot): the frames that take the picture
 // and the ones after it should stay on time, so the longest frame besides the first is
 // reported, with the frame of each press.
+// DRAGRACE_BENCH_FRAMES=FILE writes each race frame's parts to FILE, to see where slow ones fall.
 //
 // Run it where a person would see the game, or under Xvfb with Mesa's software renderer:
 //   xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEO_X11_FORCE_EGL=1
@@ -23,7 +24,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -99,6 +102,12 @@ void WindowedLevel(benchmark::State& state) {
         const double left_to_write_ms = ms(clock_type::now() - writing);
 
         const std::vector<double>& frame_ms = race.frame_ms;
+        if (const char* path = std::getenv("DRAGRACE_BENCH_FRAMES")) {
+            std::ofstream out(path);
+            out << "frame step_ms draw_ms present_ms draw_calls\n";
+            for (std::size_t i = 0; i < frame_ms.size(); ++i)
+                out << i << ' ' << step_ms[i] << ' ' << draw_ms[i] << ' ' << present_ms[i] << ' ' << race.draw_calls[i] << '\n';
+        }
         race.report(state, "race");
         state.counters["frames"] = double(frame_ms.size());
         state.counters["frame_max_after_first_ms"] = *std::max_element(frame_ms.begin() + 1, frame_ms.end());
