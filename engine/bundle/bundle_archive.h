@@ -6,6 +6,8 @@
 // - open() checks the whole directory before anything is read: garbage, too many entries, bad or
 //   duplicate names, encrypted or unknown compression, declared sizes over the limits or beyond
 //   what deflate can produce from the stored bytes. Each refusal is one line naming the entry.
+//   It reads the directory itself: libzip is loaded, and checks the archive's consistency, with
+//   the first read(), so an archive that only its libzip check refuses fails every read().
 // - read() never trusts the declared size: it reads at most that many bytes plus one, so a stream
 //   that inflates to more (a bomb) or to less (a lie) is refused, as is a CRC mismatch.
 // - Not thread-safe; one archive per thread.

@@ -63,7 +63,12 @@ RawDirectory read_raw_directory(std::span<const std::uint8_t> zip) {
             out.error = fmt::format("has a broken directory at entry {}", i);
             return out;
         }
-        out.names.emplace_back(reinterpret_cast<const char*>(zip.data() + at + entry_header_bytes), name_bytes);
+        RawDirectoryEntry& entry = out.entries.emplace_back();
+        entry.name.assign(reinterpret_cast<const char*>(zip.data() + at + entry_header_bytes), name_bytes);
+        entry.flags = u16(zip, at + 8);
+        entry.method = u16(zip, at + 10);
+        entry.compressed_size = u32(zip, at + 20);
+        entry.size = u32(zip, at + 24);
         at = next;
     }
     return out;

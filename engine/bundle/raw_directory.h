@@ -1,7 +1,8 @@
 #pragma once
-// The entry names exactly as the zip's central directory stores them. libzip hands names out as C
-// strings with NUL bytes turned into spaces, which would hide a NUL in a name; this walk sees the
-// stored bytes. Only the classic (non-zip64) directory is accepted: bundles are far below its limits.
+// The zip's central directory exactly as it is stored. libzip hands names out as C strings with NUL
+// bytes turned into spaces, which would hide a NUL in a name; this walk sees the stored bytes. It
+// is also all that opening a bundle needs, so libzip is loaded only when an entry is read. Only the
+// classic (non-zip64) directory is accepted: bundles are far below its limits.
 
 #include <cstdint>
 #include <span>
@@ -10,9 +11,17 @@
 
 namespace engine::bundle {
 
+struct RawDirectoryEntry {
+    std::string name;
+    std::uint32_t flags = 0;   // general purpose bits; bit 0: encrypted
+    std::uint32_t method = 0;  // 0 stored, 8 deflate
+    std::uint64_t compressed_size = 0;
+    std::uint64_t size = 0;  // uncompressed, as declared
+};
+
 struct RawDirectory {
-    std::vector<std::string> names;  // in directory order
-    std::string error;               // set when the directory cannot be walked
+    std::vector<RawDirectoryEntry> entries;  // in directory order
+    std::string error;                       // set when the directory cannot be walked
 };
 
 RawDirectory read_raw_directory(std::span<const std::uint8_t> zip);

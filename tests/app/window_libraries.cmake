@@ -1,8 +1,9 @@
 # Which shared libraries a run maps, as the dynamic loader reports them (LD_DEBUG=libs, which
 # covers libraries loaded later with dlopen): a headless run of a race maps none of the
 # window, GL and sound libraries, nor libcurl (opened with the first download); an executable
-# without its module refuses a window in one line; a run in a window (SDL's offscreen driver)
-# loads them through the window module and plays its frames.
+# without its module refuses a window in one line; libzip loads only with a bundle entry read;
+# a run in a window (SDL's offscreen driver) loads them through the window module and plays
+# its frames.
 set(window_libraries "lib(curl|SDL2|GLESv2|GLX|GL|EGL|OpenGL|GLdispatch|openal|X11|xcb|wayland-[a-z]+|pulse|asound|drm|gbm)\\.so")
 
 function(run_with_loader_log out_var)
@@ -31,6 +32,20 @@ foreach(line ${headless_inits})
     message(FATAL_ERROR "a headless run mapped a window library: ${line}")
   endif()
 endforeach()
+
+# libzip (and the libcrypto it brings) loads with the first entry read from a bundle: the race
+# read its level from one; a run that reads none, though a bundle is mounted, never maps it.
+if(NOT headless MATCHES "calling init: [^\n]*libzip\\.so")
+  message(FATAL_ERROR "the race read its level from the bundle but libzip was never loaded")
+endif()
+file(WRITE ${WORK}/one_frame.script "frames 1\n")
+run_with_loader_log(one_frame ${EXE} --headless --script ${WORK}/one_frame.script --bundle ${BUNDLE})
+if(NOT one_frame_rc EQUAL 0)
+  message(FATAL_ERROR "the one-frame run failed (exit ${one_frame_rc}):\n${one_frame_out}")
+endif()
+if(one_frame MATCHES "calling init: [^\n]*lib(zip|crypto)\\.so")
+  message(FATAL_ERROR "a run that reads no bundle entry loaded libzip")
+endif()
 
 # An executable without its module beside it says so in one line when a window is asked for
 # (a headless run does not need it).
