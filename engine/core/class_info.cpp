@@ -19,12 +19,26 @@ const StaticInfo* ClassInfo::static_field(std::string_view n) const { return fin
 
 void ClassRegistry::add(const ClassInfo& info) {
     if (find(info.name)) return;
-    classes_.push_back(&info);
+    entries_.push_back(Entry{info.name, nullptr, &info});
+}
+
+void ClassRegistry::add(std::string_view name, const ClassInfo& (*build)()) {
+    for (const Entry& e : entries_)
+        if (e.name == name) return;
+    entries_.push_back(Entry{name, build, nullptr});
 }
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const {
-    auto it = std::find_if(classes_.begin(), classes_.end(), [&](const ClassInfo* c) { return c->name == name; });
-    return it == classes_.end() ? nullptr : *it;
+    for (const Entry& e : entries_)
+        if (e.name == name) return &e.get();
+    return nullptr;
+}
+
+std::vector<const ClassInfo*> ClassRegistry::all() const {
+    std::vector<const ClassInfo*> out;
+    out.reserve(entries_.size());
+    for (const Entry& e : entries_) out.push_back(&e.get());
+    return out;
 }
 
 }  // namespace engine

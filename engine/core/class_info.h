@@ -222,20 +222,41 @@ const ClassInfo& class_info() {
     return info;
 }
 
-// The explicit table of classes a scene file may name.
+// The name a class is registered under: its class_name, or that of an undescribed class.
+template <class T>
+constexpr std::string_view registered_name() {
+    if constexpr (Described<T>)
+        return T::class_name;
+    else
+        return "(undescribed)";
+}
+
+// The explicit table of classes a scene file may name. A class's information is built when it is
+// first found, not when it is added: a run builds only the classes its scenes name, and a
+// start-up pays for no others.
 class ClassRegistry {
 public:
     template <class T>
     ClassRegistry& add() {
-        add(class_info<T>());
+        add(registered_name<T>(), &class_info<T>);
         return *this;
     }
+    // `info` must outlive the registry.
     void add(const ClassInfo& info);
     const ClassInfo* find(std::string_view name) const;
-    const std::vector<const ClassInfo*>& all() const { return classes_; }
+    // Every class, in the order added (building each one's information).
+    std::vector<const ClassInfo*> all() const;
 
 private:
-    std::vector<const ClassInfo*> classes_;
+    struct Entry {
+        std::string_view name;
+        const ClassInfo& (*build)() = nullptr;  // null when `info` is given
+        const ClassInfo* info = nullptr;
+        const ClassInfo& get() const { return info ? *info : build(); }
+    };
+    void add(std::string_view name, const ClassInfo& (*build)());
+
+    std::vector<Entry> entries_;
 };
 
 }  // namespace engine
