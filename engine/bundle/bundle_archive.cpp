@@ -16,7 +16,7 @@ namespace engine::bundle {
 struct BundleArchive::Impl {
     std::vector<std::uint8_t> bytes;  // libzip reads from here for the archive's whole life
     const ZipLibrary* lib = nullptr;
-    zip_t* zip = nullptr;  // opened with the first read
+    zip_t* zip = nullptr;  // opened by open(), or by the first read
     std::string label;
     std::unordered_map<std::string, zip_uint64_t> index_of;
     std::string open_zip(std::size_t entry_count);
@@ -80,7 +80,7 @@ std::string BundleArchive::Impl::open_zip(std::size_t entry_count) {
     return {};
 }
 
-BundleOpenResult BundleArchive::open(std::vector<std::uint8_t> bytes, std::string_view label) {
+BundleOpenResult BundleArchive::open(std::vector<std::uint8_t> bytes, std::string_view label, ZipCheck check) {
     auto fail = [&](std::string why) { return BundleOpenResult{nullptr, fmt::format("{}: {}", label, why)}; };
     if (bytes.size() > max_bundle_bytes)
         return fail(fmt::format("is {} bytes, over the limit of {}", bytes.size(), max_bundle_bytes));
@@ -113,6 +113,9 @@ BundleOpenResult BundleArchive::open(std::vector<std::uint8_t> bytes, std::strin
             return fail(fmt::format("entries declare more than {} bytes in all", max_total_entry_bytes));
         impl->index_of.emplace(entry.name, i);
         entries.push_back(BundleEntry{std::move(entry.name), entry.size});
+    }
+    if (check == ZipCheck::at_open) {
+        if (std::string why = impl->open_zip(entries.size()); !why.empty()) return fail(why);
     }
     return BundleOpenResult{std::unique_ptr<BundleArchive>(new BundleArchive(std::move(impl), std::move(entries))),
                             {}};

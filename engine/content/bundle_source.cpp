@@ -79,7 +79,7 @@ std::shared_ptr<BundleSource> open_bundle_file(const std::filesystem::path& file
         error = label + ": cannot be read";
         return nullptr;
     }
-    auto opened = bundle::BundleArchive::open(std::move(bytes), label);
+    auto opened = bundle::BundleArchive::open(std::move(bytes), label, bundle::ZipCheck::at_first_read);
     if (!opened) {
         error = opened.error;
         return nullptr;

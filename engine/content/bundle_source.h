@@ -33,7 +33,8 @@ private:
 
 // A bundle file on disk (a tree the build wrote, a copy handed to a test), read whole into
 // memory within bundle::max_bundle_bytes and opened. Null, with one line naming the file and
-// what is wrong, when it cannot be read or is not a sound bundle.
+// what is wrong, when it cannot be read or is not a sound bundle. libzip's own check of the
+// archive waits for the first entry read (bundle::ZipCheck::at_first_read).
 std::shared_ptr<BundleSource> open_bundle_file(const std::filesystem::path& file, std::string& error);
 
 }  // namespace engine

@@ -144,6 +144,39 @@ TEST_P(HostileArchive, IsRefusedWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(Table, HostileArchive, ::testing::ValuesIn(hostile_archives()),
                          [](const auto& param_info) { return param_info.param.name; });
 
+// The directory is sound; the entry's own (local) header names another file, which only libzip's
+// check of the whole archive sees.
+std::vector<std::uint8_t> local_header_lies() {
+    auto bytes = make_zip({stored("a.json", bytes_of("{}"))});
+    bytes[30] = 'b';  // the first byte of the local header's name
+    return bytes;
+}
+
+TEST(BundleArchive, ChecksTheWholeArchiveAtOpenOrAtTheFirstRead) {
+    auto at_open = BundleArchive::open(local_header_lies(), "bundle 'gameplay'");
+    ASSERT_FALSE(at_open);
+    EXPECT_EQ(at_open.error.rfind("bundle 'gameplay': is not a valid zip archive (", 0), 0u) << at_open.error;
+
+    auto deferred = BundleArchive::open(local_header_lies(), "bundle 'gameplay'", engine::bundle::ZipCheck::at_first_read);
+    ASSERT_TRUE(deferred) << deferred.error;
+    EXPECT_TRUE(deferred.archive->contains("a.json"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto read = deferred.archive->read("a.json");
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.error, at_open.error);
+    }
+    // What the directory check refuses is still refused at open.
+    auto bad_name = BundleArchive::open(make_zip({stored("../a", bytes_of("{}"))}), "bundle 'gameplay'",
+                                        engine::bundle::ZipCheck::at_first_read);
+    EXPECT_FALSE(bad_name);
+
+    auto good = BundleArchive::open(good_bundle(), "bundle 'gameplay'", engine::bundle::ZipCheck::at_first_read);
+    ASSERT_TRUE(good) << good.error;
+    auto read = good.archive->read("scenes/1.json");
+    ASSERT_TRUE(read) << read.error;
+    EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), "{\"level\": 1}");
+}
+
 TEST(BundleArchive, FuzzEntryAcceptsTheTableAndRandomDamage) {
     for (const Hostile& h : hostile_archives()) {
         const auto bytes = h.make();
