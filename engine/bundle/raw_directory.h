@@ -1,8 +1,9 @@
 #pragma once
 // The zip's central directory exactly as it is stored. libzip hands names out as C strings with NUL
 // bytes turned into spaces, which would hide a NUL in a name; this walk sees the stored bytes. It
-// is also all that opening a bundle needs, so libzip is loaded only when an entry is read. Only the
-// classic (non-zip64) directory is accepted: bundles are far below its limits.
+// is also all that checking a bundle's directory needs, so a bundle can be opened without loading
+// libzip (ZipCheck::at_first_read). Only the classic (non-zip64) directory is accepted: bundles
+// are far below its limits.
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
-// libzip, opened when the first bundle entry is read rather than at process start: with it come
-// libcrypto, libbz2 and libz, whose loading was a large part of a headless start-up that never
-// reads an entry (a bundle's directory is read without it, raw_directory.h). Only
+// libzip, opened when a bundle is first checked whole or read rather than at process start: with
+// it come libcrypto, libbz2 and libz, whose loading was a large part of a headless start-up that
+// reads no entry (a bundle's directory is read without it, raw_directory.h). Only
 // bundle_archive.cpp uses it.
 
 #include <zip.h>
