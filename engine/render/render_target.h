@@ -9,7 +9,6 @@
 //   target->unbind();                // back to the default framebuffer
 
 #include "engine/math/color.h"
-#include "engine/math/color.h"
 #include "engine/platform/pixels.h"
 
 #include <GLES3/gl3.h>
@@ -21,8 +20,13 @@ namespace engine {
 
 class RenderTarget {
 public:
+    struct Parts {
+        bool depth = true;      // a depth buffer
+        bool texture = false;   // the colour in a texture, to be sampled (else a renderbuffer)
+    };
     // Needs a current GL context. Null, with the reason, when the size is bad or GL refuses.
     static std::unique_ptr<RenderTarget> create(int width, int height, std::string& error);
+    static std::unique_ptr<RenderTarget> create(int width, int height, Parts parts, std::string& error);
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
@@ -33,15 +37,19 @@ public:
     void clear(Color colour) const;
     // The colour buffer, top row first.
     [[nodiscard]] Pixels read_pixels() const;
+    // Rows `top` to `top + count` (counted from the top) into the same rows of `picture`,
+    // which has this target's size: a large picture read back a strip at a time.
+    void read_rows(int top, int count, Pixels& picture) const;
 
     int width() const { return width_; }
     int height() const { return height_; }
     GLuint framebuffer() const { return framebuffer_; }
+    GLuint texture() const { return texture_; }  // 0 unless Parts::texture
 
 private:
     RenderTarget() = default;
     int width_ = 0, height_ = 0;
-    GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
+    GLuint framebuffer_ = 0, colour_ = 0, texture_ = 0, depth_ = 0;
 };
 
 }  // namespace engine
