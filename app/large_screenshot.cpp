@@ -14,7 +14,11 @@ LargeScreenshot::LargeScreenshot(engine::SceneFrame scene, engine::UiFrame ui, i
       height_(height),
       files_(std::move(files)),
       letterbox_(letterbox),
-      bands_(bands) {}
+      bands_(bands),
+      post_(scene_.drawn && scene_.amounts.any()) {
+    bands_.scene = std::max(1, bands_.scene);
+    bands_.post = std::max(1, bands_.post);
+}
 
 bool LargeScreenshot::fits(int width, int height) {
     GLint renderbuffer = 0, texture = 0;
@@ -24,106 +28,89 @@ bool LargeScreenshot::fits(int width, int height) {
     return width > 0 && height > 0 && width <= largest && height <= largest;
 }
 
-bool LargeScreenshot::make_targets(std::string& error) {
-    // Made when the first piece is drawn, not when it is asked for: several presses in a row
-    // hold one picture's targets at a time.
-    const bool post = scene_.drawn && scene_.amounts.any();
-    picture_target_ = engine::RenderTarget::create(width_, height_, {.depth = !post, .texture = false}, error);
-    if (!picture_target_) return false;
-    if (post) {
-        scene_target_ = engine::RenderTarget::create(width_, height_, {.depth = true, .texture = true}, error);
-        if (!scene_target_) return false;
-    }
-    return true;
-}
-
-int LargeScreenshot::band_rows() const {
-    switch (step_) {
-        case Step::scene: return bands_.scene;
-        case Step::post: return bands_.post;
-        case Step::ui: return bands_.ui;
-        default: return bands_.read;
-    }
-}
-
-void LargeScreenshot::next_band() {
-    row_ += band_rows();
-    if (row_ < height_) return;
-    row_ = 0;
-    switch (step_) {
-        case Step::scene:
-            step_ = scene_target_ ? Step::post : Step::ui;
-            break;
-        case Step::post:
-            step_ = Step::ui;
-            scene_target_.reset();  // the scene is in the picture now
-            break;
-        case Step::ui:
-            step_ = Step::read;
-            picture_ = std::make_shared<engine::Pixels>();
-            picture_->width = width_;
-            picture_->height = height_;
-            picture_->rgba.resize(std::size_t(width_) * std::size_t(height_) * 4);
-            break;
-        default:
-            step_ = Step::done;
-            picture_target_.reset();
-            break;
-    }
+void LargeScreenshot::finish_band(engine::UiPainter& painter, int rows) {
+    picture_target_->bind();
+    painter.submit(ui_, width_, height_);
+    draw_calls_ += painter.draw_calls();
+    glDisable(GL_SCISSOR_TEST);
+    // The rows are taken as they are read: no pass over the whole picture in one frame.
+    picture_->rgba.resize(std::size_t(width_) * std::size_t(row_ + rows) * 4);
+    picture_->height = row_ + rows;
+    picture_target_->read_rows(row_, rows, *picture_);
 }
 
 bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& painter, std::string& error) {
     draw_calls_ = 0;
     if (step_ == Step::done) return true;
-    if (!picture_target_ && !make_targets(error)) {
-        scene_target_.reset();
-        picture_target_.reset();
-        step_ = Step::done;
-        return false;
-    }
-    const int rows = std::min(band_rows(), height_ - row_);
     GLint window = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window);
-    if (step_ != Step::read) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, height_ - row_ - rows, width_, rows);  // GL counts rows from the bottom
-    }
+    const auto give_up = [&] {
+        scene_target_.reset();
+        picture_target_.reset();
+        picture_.reset();
+        step_ = Step::done;
+        return true;
+    };
+    // Targets are made when the picture is drawn, not when it is asked for: several presses
+    // in a row hold one picture's targets at a time.
     switch (step_) {
-        case Step::scene:
-            if (!scene_.drawn) {
-                picture_target_->clear(letterbox_);
-                break;
-            }
-            if (scene_target_)
-                scene_target_->bind();
+        case Step::make_scene:
+            if (post_)
+                scene_target_ = engine::RenderTarget::create(width_, height_, {.depth = false, .texture = true}, error);
             else
-                picture_target_->clear(letterbox_);
-            renderer.submit_scene(scene_, width_, height_);
-            draw_calls_ = renderer.stats().draw_calls;
-            break;
-        case Step::post:
-            picture_target_->bind();
-            renderer.submit_post(scene_, scene_target_->texture(), width_, height_);
-            draw_calls_ = renderer.stats().draw_calls;
-            break;
-        case Step::ui:
-            picture_target_->bind();
-            painter.submit(ui_, width_, height_);
-            draw_calls_ = painter.draw_calls();
-            break;
+                picture_target_ = engine::RenderTarget::create(width_, height_, {.depth = false, .texture = false}, error);
+            if (!scene_target_ && !picture_target_) return give_up();
+            step_ = Step::make_depth;
+            return false;
+        case Step::make_depth:
+            if (!(post_ ? *scene_target_ : *picture_target_).add_depth(error)) return give_up();
+            picture_ = std::make_shared<engine::Pixels>();
+            picture_->width = width_;
+            picture_->rgba.reserve(std::size_t(width_) * std::size_t(height_) * 4);
+            step_ = Step::scene;
+            return false;
+        case Step::make_picture:
+            picture_target_ = engine::RenderTarget::create(width_, height_, {.depth = false, .texture = false}, error);
+            if (!picture_target_) return give_up();
+            step_ = Step::post;
+            return false;
         default:
-            picture_target_->read_rows(row_, rows, *picture_);
             break;
+    }
+    const int rows = std::min(step_ == Step::scene ? bands_.scene : bands_.post, height_ - row_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, height_ - row_ - rows, width_, rows);  // GL counts rows from the bottom
+    if (step_ == Step::scene) {
+        engine::RenderTarget& target = post_ ? *scene_target_ : *picture_target_;
+        target.clear(letterbox_);
+        if (scene_.drawn) {
+            renderer.submit_scene(scene_, width_, height_);
+            draw_calls_ += renderer.stats().draw_calls;
+        }
+        if (!post_) finish_band(painter, rows);
+    } else {
+        picture_target_->bind();
+        renderer.submit_post(scene_, scene_target_->texture(), width_, height_);
+        draw_calls_ += renderer.stats().draw_calls;
+        finish_band(painter, rows);
     }
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(window));
-    next_band();
-    if (step_ == Step::done) {
-        // Nothing drawn from them is left: the textures the frame held may go.
-        scene_ = {};
-        ui_ = {};
+    row_ += rows;
+    if (row_ < height_) return false;
+    row_ = 0;
+    if (step_ == Step::scene && post_) {
+        scene_target_->drop_depth();  // the post effects read colour only
+        step_ = Step::make_picture;
+        return false;
     }
-    return step_ == Step::done;
+    // Nothing drawn from them is left: the frame's textures and the targets may go.
+    step_ = Step::done;
+    scene_target_.reset();
+    picture_target_.reset();
+    scene_ = {};
+    ui_ = {};
+    return true;
 }
 
 }  // namespace app

@@ -1,14 +1,16 @@
 #pragma once
 // LargeScreenshot: one frame drawn once more at a multiple of the screen size, a piece each
 // frame, so that the frames around a screenshot stay on time. It keeps the frame's gathered
-// scene and UI (plain data holding the textures they use), and each advance() draws the next
-// band of rows into one large target, a scissor rectangle a band: first the whole scene,
-// then its post effects (they read the whole scene: the radial blur reaches to the middle),
-// then the UI, then the rows read back a strip at a time. Drawn so, band by band with the
-// same matrices, the picture is the one a single draw at that size gives.
+// scene and UI (plain data holding the textures they use), and each advance() does the next
+// piece into one large target, a band of rows at a time (a scissor rectangle): a target made
+// (one a frame: the software renderer clears each one's memory), or the scene of a band;
+// with post effects, the scene is drawn whole first, since they read all of it (the radial
+// blur reaches to the middle), then each band gets its post effects. The UI of a band goes
+// over it and the band is read back at once. Drawn so, band by band with the same matrices
+// and the same pixel positions, the picture is the one a single draw at that size gives.
 //
-//   LargeScreenshot shot(std::move(scene), std::move(ui), 4096, 2304, files);
-//   each frame, after its own drawing:  if (shot.advance(renderer, painter)) save(shot.take());
+//   LargeScreenshot shot(std::move(scene), std::move(ui), 4096, 2304, files, letterbox);
+//   each frame, after its own drawing:  if (shot.advance(renderer, painter, error)) save(shot.take());
 
 #include "engine/math/color.h"
 #include "engine/platform/pixels.h"
@@ -23,9 +25,11 @@
 
 namespace app {
 
-// Rows a piece, for each step (multiples of the software renderer's 64-pixel tiles).
+// Rows a piece: of the scene, and of the post effects with the UI over them (with no post
+// effects, the UI goes with the scene's band). Multiples of the software renderer's 64-pixel
+// tiles halved, so that a band costs about what a quarter of a frame at the screen's size does.
 struct ScreenshotBands {
-    int scene = 64, post = 128, ui = 256, read = 256;
+    int scene = 32, post = 128;
 };
 
 class LargeScreenshot {
@@ -39,9 +43,8 @@ public:
     // Whether GL can draw a picture of this size at all.
     static bool fits(int width, int height);
 
-    // Draws the next piece into its own targets (made with the first piece) and leaves the
-    // window's framebuffer bound, without a scissor. True once the picture is complete;
-    // false, with `error`, when its targets cannot be made (the picture is then given up).
+    // Does the next piece and leaves the window's framebuffer bound, without a scissor. True
+    // once the picture is complete, or given up: then with `error` (a target GL would not make).
     bool advance(engine::Renderer& renderer, engine::UiPainter& painter, std::string& error);
     bool complete() const { return step_ == Step::done; }
     // The complete picture (moved out); its targets are let go as soon as it is read.
@@ -52,10 +55,9 @@ public:
     int height() const { return height_; }
 
 private:
-    enum class Step { scene, post, ui, read, done };
-    [[nodiscard]] bool make_targets(std::string& error);
-    int band_rows() const;
-    void next_band();
+    enum class Step { make_scene, make_depth, scene, make_picture, post, done };
+    // The band of rows from row_ (from the top) into the picture: the UI over it, then read back.
+    void finish_band(engine::UiPainter& painter, int rows);
 
     engine::SceneFrame scene_;
     engine::UiFrame ui_;
@@ -63,11 +65,13 @@ private:
     std::vector<std::filesystem::path> files_;
     engine::Color letterbox_;
     Bands bands_;
-    Step step_ = Step::scene;
+    bool post_;  // the scene has post effects
+    Step step_ = Step::make_scene;
     int row_ = 0;  // the next band starts here, from the top
     int draw_calls_ = 0;
-    // The scene goes into `scene_target_` (sampled by the post effects) when it has post
-    // effects, else straight into `picture_target_`, where the UI goes.
+    // With post effects the scene goes into `scene_target_` (a texture they sample) and they
+    // go into `picture_target_`; else the scene goes straight into `picture_target_`. Either
+    // has a depth buffer while the scene is drawn. The UI goes into `picture_target_`.
     std::unique_ptr<engine::RenderTarget> scene_target_, picture_target_;
     std::shared_ptr<engine::Pixels> picture_;
 };

@@ -42,19 +42,44 @@ std::unique_ptr<RenderTarget> RenderTarget::create(int width, int height, Parts 
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->colour_);
     }
-    if (parts.depth) {
-        glGenRenderbuffers(1, &t->depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, t->depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t->depth_);
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    if (parts.depth ? !t->add_depth(error) : !t->complete(error)) return nullptr;
+    return t;
+}
+
+bool RenderTarget::complete(std::string& error) const {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        error = "render target: the framebuffer is incomplete (status " + std::to_string(status) + ")";
-        return nullptr;
-    }
-    return t;
+    if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+    error = "render target: the framebuffer is incomplete (status " + std::to_string(status) + ")";
+    return false;
+}
+
+bool RenderTarget::add_depth(std::string& error) {
+    if (depth_) return true;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    return complete(error);
+}
+
+void RenderTarget::drop_depth() {
+    if (!depth_) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteRenderbuffers(1, &depth_);
+    depth_ = 0;
 }
 
 RenderTarget::~RenderTarget() {
@@ -89,12 +114,12 @@ Pixels RenderTarget::read_pixels() const {
 
 void RenderTarget::read_rows(int top, int count, Pixels& picture) const {
     count = std::min(count, height_ - top);
-    if (top < 0 || count <= 0 || picture.width != width_ || picture.height != height_) return;
+    const std::size_t row = std::size_t(width_) * 4;
+    if (top < 0 || count <= 0 || picture.width != width_ || picture.rgba.size() < std::size_t(top + count) * row) return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const std::size_t row = std::size_t(width_) * 4;
     std::uint8_t* first = &picture.rgba[std::size_t(top) * row];
     glReadPixels(0, height_ - top - count, width_, count, GL_RGBA, GL_UNSIGNED_BYTE, first);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));

@@ -33,12 +33,16 @@ public:
 
     void bind() const;
     static void unbind();
+    // A depth buffer added to a target made without one, or let go while the target stays
+    // (a large target's parts made a frame apart, and its depth freed once no longer needed).
+    [[nodiscard]] bool add_depth(std::string& error);
+    void drop_depth();
     // Binds it and clears colour and depth.
     void clear(Color colour) const;
     // The colour buffer, top row first.
     [[nodiscard]] Pixels read_pixels() const;
-    // Rows `top` to `top + count` (counted from the top) into the same rows of `picture`,
-    // which has this target's size: a large picture read back a strip at a time.
+    // Rows `top` to `top + count` (counted from the top) into the same rows of `picture`, of
+    // this target's width and with room for them: a large picture read back a strip at a time.
     void read_rows(int top, int count, Pixels& picture) const;
 
     int width() const { return width_; }
@@ -48,6 +52,7 @@ public:
 
 private:
     RenderTarget() = default;
+    [[nodiscard]] bool complete(std::string& error) const;
     int width_ = 0, height_ = 0;
     GLuint framebuffer_ = 0, colour_ = 0, texture_ = 0, depth_ = 0;
 };
