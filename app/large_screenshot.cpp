@@ -1,7 +1,5 @@
 #include "app/large_screenshot.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 
 namespace app {
@@ -21,18 +19,15 @@ LargeScreenshot::LargeScreenshot(engine::SceneFrame scene, engine::UiFrame ui, i
 }
 
 bool LargeScreenshot::fits(int width, int height) {
-    GLint renderbuffer = 0, texture = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
-    const int largest = std::min(renderbuffer, texture);
+    const int largest = engine::RenderTarget::largest_side({.depth = true, .texture = true});
     return width > 0 && height > 0 && width <= largest && height <= largest;
 }
 
 void LargeScreenshot::finish_band(engine::UiPainter& painter, int rows) {
-    picture_target_->bind();
+    picture_target_->bind_rows(row_, rows);
     painter.submit(ui_, width_, height_);
     draw_calls_ += painter.draw_calls();
-    glDisable(GL_SCISSOR_TEST);
+    engine::RenderTarget::end_rows();
     // The rows are taken as they are read: no pass over the whole picture in one frame.
     picture_->rgba.resize(std::size_t(width_) * std::size_t(row_ + rows) * 4);
     picture_->height = row_ + rows;
@@ -42,8 +37,6 @@ void LargeScreenshot::finish_band(engine::UiPainter& painter, int rows) {
 bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& painter, std::string& error) {
     draw_calls_ = 0;
     if (step_ == Step::done) return true;
-    GLint window = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window);
     const auto give_up = [&] {
         scene_target_.reset();
         picture_target_.reset();
@@ -78,10 +71,9 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
             break;
     }
     const int rows = std::min(step_ == Step::scene ? bands_.scene : bands_.post, height_ - row_);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, height_ - row_ - rows, width_, rows);  // GL counts rows from the bottom
     if (step_ == Step::scene) {
         engine::RenderTarget& target = post_ ? *scene_target_ : *picture_target_;
+        target.bind_rows(row_, rows);
         target.clear(letterbox_);
         if (scene_.drawn) {
             renderer.submit_scene(scene_, width_, height_);
@@ -89,13 +81,13 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
         }
         if (!post_) finish_band(painter, rows);
     } else {
-        picture_target_->bind();
+        picture_target_->bind_rows(row_, rows);
         renderer.submit_post(scene_, scene_target_->texture(), width_, height_);
         draw_calls_ += renderer.stats().draw_calls;
         finish_band(painter, rows);
     }
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(window));
+    engine::RenderTarget::end_rows();
+    engine::RenderTarget::unbind();  // the window's
     row_ += rows;
     if (row_ < height_) return false;
     row_ = 0;

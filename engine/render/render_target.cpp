@@ -5,13 +5,19 @@
 
 namespace engine {
 
+int RenderTarget::largest_side(Parts parts) {
+    GLint renderbuffer = 0, texture = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    return parts.texture ? std::min(renderbuffer, texture) : renderbuffer;
+}
+
 std::unique_ptr<RenderTarget> RenderTarget::create(int width, int height, std::string& error) {
     return create(width, height, Parts{}, error);
 }
 
 std::unique_ptr<RenderTarget> RenderTarget::create(int width, int height, Parts parts, std::string& error) {
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    const GLint largest = largest_side(parts);
     if (width <= 0 || height <= 0 || width > largest || height > largest) {
         error = "render target: " + std::to_string(width) + " × " + std::to_string(height) +
                 " is not a size this GL can draw (1 to " + std::to_string(largest) + " a side)";
@@ -95,6 +101,14 @@ void RenderTarget::bind() const {
 }
 
 void RenderTarget::unbind() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+
+void RenderTarget::bind_rows(int top, int count) const {
+    bind();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, height_ - top - count, width_, count);  // GL counts rows from the bottom
+}
+
+void RenderTarget::end_rows() { glDisable(GL_SCISSOR_TEST); }
 
 void RenderTarget::clear(Color colour) const {
     bind();

@@ -27,12 +27,18 @@ public:
     // Needs a current GL context. Null, with the reason, when the size is bad or GL refuses.
     static std::unique_ptr<RenderTarget> create(int width, int height, std::string& error);
     static std::unique_ptr<RenderTarget> create(int width, int height, Parts parts, std::string& error);
+    // The largest width and height GL draws a target of these parts at.
+    static int largest_side(Parts parts);
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
 
     void bind() const;
     static void unbind();
+    // Binds it with drawing held to rows `top` to `top + count`, counted from the top (a
+    // scissor rectangle: a large picture drawn a band at a time); end_rows() lets go of it.
+    void bind_rows(int top, int count) const;
+    static void end_rows();
     // A depth buffer added to a target made without one, or let go while the target stays
     // (a large target's parts made a frame apart, and its depth freed once no longer needed).
     [[nodiscard]] bool add_depth(std::string& error);
