@@ -26,10 +26,11 @@
 namespace app {
 
 // Rows a piece: of the scene, and of the post effects with the UI over them (with no post
-// effects, the UI goes with the scene's band). Multiples of the software renderer's 64-pixel
-// tiles halved, so that a band costs about what a quarter of a frame at the screen's size does.
+// effects, the UI goes with the scene's band). Halves of the software renderer's 64-pixel
+// tiles or whole ones: a band of either costs 3 to 6 ms there (a 4096 x 2304 picture's scene
+// 72 frames, its post effects 36), a frame at the screen's size 10 to 15.
 struct ScreenshotBands {
-    int scene = 32, post = 128;
+    int scene = 32, post = 64;
 };
 
 class LargeScreenshot {

@@ -4,8 +4,8 @@
 #include "sdk/tween/panel_tween.h"
 
 #include <future>
-#include <utility>
 #include <thread>
+#include <utility>
 
 namespace app {
 
