@@ -76,7 +76,7 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
         target.bind_rows(row_, rows);
         target.clear(letterbox_);
         if (scene_.drawn) {
-            renderer.submit_scene(scene_, width_, height_);
+            renderer.submit_scene(scene_, width_, height_, row_, rows);
             draw_calls_ += renderer.stats().draw_calls;
         }
         if (!post_) finish_band(painter, rows);

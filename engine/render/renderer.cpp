@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -79,6 +80,11 @@ float largest_scale(const Mat4& m) {
     return std::max({length(m.column(0)), length(m.column(1)), length(m.column(2))});
 }
 
+// At least the longest a unit vector can become under the model's 3×3 part, shear included.
+float stretch_bound(const Mat4& m) {
+    return std::sqrt(length_squared(m.column(0)) + length_squared(m.column(1)) + length_squared(m.column(2)));
+}
+
 struct SurfaceUniforms {
     GLint model, normal_matrix, view_proj, repeat_step, eye, sun_dir, sun_color, ambient_sky, ambient_ground, sky_top,
         sky_horizon, fog_color, fog, color, color2, pattern, pattern_size, extent, emission, gloss, variation, mode;
@@ -107,6 +113,7 @@ struct Renderer::Impl {
     std::unordered_map<const GameObject*, Mat4> matrices;  // this gather's world matrices
     std::vector<ParticleSprite> sprites;
     std::vector<std::pair<float, MeshRenderer*>> sort_keys;
+    std::optional<std::array<std::array<float, 4>, 2>> band;  // planes of the rows drawn, when a band
     Stats stats;
 
     ~Impl() {
@@ -128,6 +135,9 @@ struct Renderer::Impl {
     void set_environment(const SceneLook& env, const View& view);
     void draw_surface(const SurfaceDraw& d);
     bool mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view, float far) const;
+    static std::pair<Vec3, Vec3> local_bounds(const MeshRenderer& m, const GpuMesh& mesh);
+    void set_band(const View& view, int height, int top, int rows);
+    bool in_band(const SurfaceDraw& d) const;
     void gather_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far, std::vector<SurfaceDraw>& out);
     void draw_meshes(const std::vector<SurfaceDraw>& list);
     void sort_near_first(std::vector<MeshRenderer*>& list, const View& view);
@@ -263,6 +273,7 @@ void Renderer::Impl::set_environment(const SceneLook& env, const View& view) {
 }
 
 void Renderer::Impl::draw_surface(const SurfaceDraw& d) {
+    if (band && !in_band(d)) return;
     const GpuMesh& mesh = *d.mesh;
     const Mat4& model = d.model;
     const auto nm = normal_matrix(model);
@@ -284,14 +295,20 @@ void Renderer::Impl::draw_surface(const SurfaceDraw& d) {
     stats.triangles += mesh.index_count / 3 * d.copies;
 }
 
-bool Renderer::Impl::mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view,
-                                  float far) const {
+// The box around a mesh's copies, in its own space.
+std::pair<Vec3, Vec3> Renderer::Impl::local_bounds(const MeshRenderer& m, const GpuMesh& mesh) {
     const int copies = std::clamp(m.repeat, 1, max_copies);
     const Vec3 span = m.repeat_step * float(copies - 1);
     const Vec3 lo{std::min(mesh.min.x, mesh.min.x + span.x), std::min(mesh.min.y, mesh.min.y + span.y),
                   std::min(mesh.min.z, mesh.min.z + span.z)};
     const Vec3 hi{std::max(mesh.max.x, mesh.max.x + span.x), std::max(mesh.max.y, mesh.max.y + span.y),
                   std::max(mesh.max.z, mesh.max.z + span.z)};
+    return {lo, hi};
+}
+
+bool Renderer::Impl::mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view,
+                                  float far) const {
+    const auto [lo, hi] = local_bounds(m, mesh);
     const Vec3 centre = model.transform_point((lo + hi) / 2);
     const float radius = length(hi - lo) / 2 * largest_scale(model);
     if (distance(centre, view.eye) - radius > far) return false;
@@ -304,8 +321,10 @@ void Renderer::Impl::gather_meshes(const std::vector<MeshRenderer*>& list, const
         const GpuMesh& mesh = meshes.get(m->mesh());
         const Mat4 model = world_matrix(m->game_object()) * Mat4::trs(m->center, Quat::identity(), Vec3::one());
         if (!mesh_visible(*m, mesh, model, view, far)) continue;
+        const auto [lo, hi] = local_bounds(*m, mesh);
         out.push_back({&mesh, model, std::clamp(m->repeat, 1, max_copies), m->repeat_step, m->size, m->color, m->color2,
-                       m->pattern, m->pattern_size, m->emission, m->gloss, m->variation, 0});
+                       m->pattern, m->pattern_size, m->emission, m->gloss, m->variation, 0,
+                       model.transform_point((lo + hi) / 2), length(hi - lo) / 2 * stretch_bound(model)});
     }
 }
 
@@ -327,6 +346,34 @@ void Renderer::Impl::sort_near_first(std::vector<MeshRenderer*>& list, const Vie
     std::stable_sort(sort_keys.begin(), sort_keys.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < list.size(); ++i) list[i] = sort_keys[i].second;
+}
+
+// The rows `top` to `top + rows` (from the top) of a picture `height` rows tall, two pixels
+// wider each way: the planes between which a point is drawn in them.
+void Renderer::Impl::set_band(const View& view, int height, int top, int rows) {
+    const Mat4& m = view.view_proj;
+    const float h = float(height), margin = 2;
+    const float lo = 2 * (h - float(top + rows) - margin) / h - 1, hi = 2 * (h - float(top) + margin) / h - 1;
+    std::array<std::array<float, 4>, 2> planes{};
+    for (int k = 0; k < 4; ++k) {
+        planes[0][std::size_t(k)] = m.at(1, k) - lo * m.at(3, k);  // above the band's lower edge
+        planes[1][std::size_t(k)] = hi * m.at(3, k) - m.at(1, k);  // below its upper edge
+    }
+    for (auto& p : planes) {
+        const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (length < 1e-6f) return;  // no band to speak of: everything is drawn
+        for (float& k : p) k /= length;
+    }
+    band = planes;
+}
+
+// Whether a draw can reach the band: its sphere is not wholly on the far side of either
+// edge. Drawing only those changes no pixel of the band (the rest would draw none there).
+bool Renderer::Impl::in_band(const SurfaceDraw& d) const {
+    if (d.radius < 0) return true;
+    for (const auto& p : *band)
+        if (p[0] * d.centre.x + p[1] * d.centre.y + p[2] * d.centre.z + p[3] < -d.radius) return false;
+    return true;
 }
 
 void Renderer::Impl::draw_sky(const SceneLook& env, const View& view) {
@@ -369,7 +416,7 @@ void Renderer::Impl::gather_decals(const World& world, const View& view, float f
             const float radius = length(extent) / 2 * largest_scale(model);
             if (distance(centre, view.eye) - radius > far || !view.sees(centre, radius)) continue;
             out.push_back({&mesh, model, 1, {}, extent, d->color, d->color2, d->pattern, d->pattern_size, 0, 0, 0,
-                           blend == DecalBlend::alpha ? 1 : 2});
+                           blend == DecalBlend::alpha ? 1 : 2, centre, length(extent) / 2 * stretch_bound(model)});
         }
     }
 }
@@ -592,12 +639,14 @@ SceneFrame Renderer::gather(const World& world, int width, int height) { return 
 
 void Renderer::submit(const SceneFrame& frame, int width, int height) { impl_->submit(frame, width, height); }
 
-void Renderer::submit_scene(const SceneFrame& frame, int width, int height) {
+void Renderer::submit_scene(const SceneFrame& frame, int width, int height, int top, int rows) {
     impl_->stats = {};
     if (!frame.drawn || width <= 0 || height <= 0) return;
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    if (rows > 0) impl_->set_band(frame.view, height, top, rows);
     impl_->draw_scene(frame, width, height);
+    impl_->band.reset();
     impl_->leave_plain_state(GLuint(target), width, height);
 }
 

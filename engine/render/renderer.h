@@ -37,8 +37,10 @@ public:
 
     // The parts of submit() for a frame drawn once more at another size, piece by piece (a
     // large screenshot over several frames); each keeps to the scissor rectangle set, if any.
-    // The scene alone into the bound framebuffer (colour and depth cleared first):
-    void submit_scene(const SceneFrame& frame, int width, int height);
+    // The scene alone into the bound framebuffer (colour and depth cleared first); with
+    // `rows` > 0 only rows `top` to `top + rows` (from the top) are wanted, and meshes and
+    // decals that cannot reach them are left out (the scissor must hold drawing to them):
+    void submit_scene(const SceneFrame& frame, int width, int height, int top = 0, int rows = 0);
     // Its post effects, from `scene` (the texture submit_scene drew into) into the bound
     // framebuffer; no history is blended in or kept. Nothing when the frame has none.
     void submit_post(const SceneFrame& frame, unsigned scene, int width, int height);

@@ -50,6 +50,9 @@ struct SurfaceDraw {
     SurfacePattern pattern = SurfacePattern::none;
     float pattern_size = 0, emission = 0, gloss = 0, variation = 0;
     int mode = 0;  // 0: a mesh, 1: an alpha decal, 2: an additive decal
+    // A sphere (world space) around everything it draws, copies included; radius < 0: none.
+    Vec3 centre;
+    float radius = -1;
 };
 
 struct ParticleInstance {
