@@ -3,11 +3,12 @@
 // frame, so that the frames around a screenshot stay on time. It keeps the frame's gathered
 // scene and UI (plain data holding the textures they use), and each advance() does the next
 // piece into one large target, a band of rows at a time (a scissor rectangle): a target made
-// (one a frame: the software renderer clears each one's memory), or the scene of a band;
-// with post effects, the scene is drawn whole first, since they read all of it (the radial
-// blur reaches to the middle), then each band gets its post effects. The UI of a band goes
-// over it and the band is read back at once. Drawn so, band by band with the same matrices
-// and the same pixel positions, the picture is the one a single draw at that size gives.
+// (one a frame: Mesa's software renderer clears each one's memory, some 20 ms for 4096 x
+// 2304), or the scene of a band (without the meshes that cannot reach it); with post
+// effects, the scene is drawn whole first, since they read all of it (the radial blur
+// reaches to the middle), then each band gets its post effects. The UI of a band goes over
+// it and the band is read back at once. Drawn so, band by band with the same matrices and
+// the same pixel positions, the picture is the one a single draw at that size gives.
 //
 //   LargeScreenshot shot(std::move(scene), std::move(ui), 4096, 2304, files, letterbox);
 //   each frame, after its own drawing:  if (shot.advance(renderer, painter, error)) save(shot.take());
@@ -27,8 +28,8 @@ namespace app {
 
 // Rows a piece: of the scene, and of the post effects with the UI over them (with no post
 // effects, the UI goes with the scene's band). Halves of the software renderer's 64-pixel
-// tiles or whole ones: a band of either costs 3 to 6 ms there (a 4096 x 2304 picture's scene
-// 72 frames, its post effects 36), a frame at the screen's size 10 to 15.
+// tiles or whole ones: on it a band of either costs about a third of a frame at the screen's
+// size, and a 4096 x 2304 picture takes 72 scene bands and 36 post-effect bands.
 struct ScreenshotBands {
     int scene = 32, post = 64;
 };
