@@ -45,30 +45,30 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
         return true;
     };
     // Targets are made when the picture is drawn, not when it is asked for: several presses
-    // in a row hold one picture's targets at a time.
-    switch (step_) {
-        case Step::make_scene:
-            if (post_)
-                scene_target_ = engine::RenderTarget::create(width_, height_, {.depth = false, .texture = true}, error);
-            else
-                picture_target_ = engine::RenderTarget::create(width_, height_, {.depth = false, .texture = false}, error);
+    // in a row hold one picture's targets at a time. Each one made takes a frame of its own;
+    // one left by the picture before is taken at once.
+    while (step_ == Step::make_scene || step_ == Step::make_depth || step_ == Step::make_picture) {
+        bool made = false;
+        if (step_ == Step::make_scene) {
+            (post_ ? scene_target_ : picture_target_) = target(post_, made, error);
             if (!scene_target_ && !picture_target_) return give_up();
             step_ = Step::make_depth;
-            return false;
-        case Step::make_depth:
-            if (!(post_ ? *scene_target_ : *picture_target_).add_depth(error)) return give_up();
+        } else if (step_ == Step::make_depth) {
+            engine::RenderTarget& t = post_ ? *scene_target_ : *picture_target_;
+            made = !t.has_depth();
+            if (!t.add_depth(error)) return give_up();
+            if (!post_) spares_.clear();  // no other target is needed
+            if (spares_.size() > 1) spares_.resize(1);  // one for the post effects' picture
             picture_ = std::make_shared<engine::Pixels>();
             picture_->width = width_;
             picture_->rgba.reserve(std::size_t(width_) * std::size_t(height_) * 4);
             step_ = Step::scene;
-            return false;
-        case Step::make_picture:
-            picture_target_ = engine::RenderTarget::create(width_, height_, {.depth = false, .texture = false}, error);
+        } else {
+            picture_target_ = target(false, made, error);
             if (!picture_target_) return give_up();
             step_ = Step::post;
-            return false;
-        default:
-            break;
+        }
+        if (made) return false;
     }
     const int rows = std::min(step_ == Step::scene ? bands_.scene : bands_.post, height_ - row_);
     if (step_ == Step::scene) {
@@ -96,13 +96,31 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
         step_ = Step::make_picture;
         return false;
     }
-    // Nothing drawn from them is left: the frame's textures and the targets may go.
+    // Nothing drawn from them is left: the frame's textures may go, and the targets with
+    // this picture unless the next one takes them.
     step_ = Step::done;
-    scene_target_.reset();
-    picture_target_.reset();
+    spares_.clear();
+    for (auto* t : {&scene_target_, &picture_target_})
+        if (*t) spares_.push_back(std::move(*t));
     scene_ = {};
     ui_ = {};
     return true;
+}
+
+void LargeScreenshot::reuse(std::vector<std::unique_ptr<engine::RenderTarget>> targets) {
+    if (step_ == Step::make_scene) spares_ = std::move(targets);
+}
+
+std::unique_ptr<engine::RenderTarget> LargeScreenshot::target(bool texture, bool& made, std::string& error) {
+    for (auto it = spares_.begin(); it != spares_.end(); ++it)
+        if ((*it)->width() == width_ && (*it)->height() == height_ && (!texture || (*it)->texture())) {
+            auto t = std::move(*it);
+            spares_.erase(it);
+            made = false;
+            return t;
+        }
+    made = true;
+    return engine::RenderTarget::create(width_, height_, {.depth = false, .texture = texture}, error);
 }
 
 }  // namespace app

@@ -53,6 +53,10 @@ public:
     std::shared_ptr<const engine::Pixels> take() { return std::move(picture_); }
     const std::vector<std::filesystem::path>& files() const { return files_; }
     int draw_calls() const { return draw_calls_; }  // of the last piece
+    // A complete picture's targets, for the next one (each costs a frame to make); given to
+    // one not yet begun, it takes those of its size instead of making new ones.
+    std::vector<std::unique_ptr<engine::RenderTarget>> leftovers() { return std::move(spares_); }
+    void reuse(std::vector<std::unique_ptr<engine::RenderTarget>> targets);
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -60,6 +64,9 @@ private:
     enum class Step { make_scene, make_depth, scene, make_picture, post, done };
     // The band of rows from row_ (from the top) into the picture: the UI over it, then read back.
     void finish_band(engine::UiPainter& painter, int rows);
+    // A colour target of the picture's size (a texture if `texture`): a spare, else a new one
+    // (`made`). Null, with `error`, when GL refuses.
+    std::unique_ptr<engine::RenderTarget> target(bool texture, bool& made, std::string& error);
 
     engine::SceneFrame scene_;
     engine::UiFrame ui_;
@@ -75,6 +82,7 @@ private:
     // go into `picture_target_`; else the scene goes straight into `picture_target_`. Either
     // has a depth buffer while the scene is drawn. The UI goes into `picture_target_`.
     std::unique_ptr<engine::RenderTarget> scene_target_, picture_target_;
+    std::vector<std::unique_ptr<engine::RenderTarget>> spares_;  // before it begins, or once complete
     std::shared_ptr<engine::Pixels> picture_;
 };
 

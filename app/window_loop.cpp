@@ -187,7 +187,11 @@ int WindowLoop::draw_screenshots(bool all) {
         } else if (complete) {
             capture_.save(shot.files(), shot.take());
         }
-        if (complete) large_shots_.pop_front();
+        if (complete) {
+            auto targets = shot.leftovers();
+            large_shots_.pop_front();
+            if (!large_shots_.empty()) large_shots_.front()->reuse(std::move(targets));
+        }
         if (!all) break;
     }
     return draw_calls;

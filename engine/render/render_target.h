@@ -55,6 +55,7 @@ public:
     int height() const { return height_; }
     GLuint framebuffer() const { return framebuffer_; }
     GLuint texture() const { return texture_; }  // 0 unless Parts::texture
+    bool has_depth() const { return depth_ != 0; }
 
 private:
     RenderTarget() = default;

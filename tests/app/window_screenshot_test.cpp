@@ -1,6 +1,7 @@
 // The K key's 4x screenshot in a real window on a fixed frame step: it is drawn over the frames
-// after the press while the game goes on, shows the frame of the press (not a later one), and
-// a picture still being drawn is completed when the screenshots are finished.
+// after the press while the game goes on, shows the frame of the press (not a later one), a
+// picture still being drawn is completed when the screenshots are finished, and a press
+// during another's drawing gets its own picture.
 
 #include "tests/app/window_fixture.h"
 
@@ -63,6 +64,34 @@ TEST_F(WindowScreenshot, KShowsTheFrameOfThePressAndFinishingCompletesIt) {
     EXPECT_LT(to_press.mean, 2.5) << to_press.describe();
     EXPECT_LT(to_press.mean, to_later.mean) << "the 4x picture is not of the frame of the press";
     EXPECT_LT(to_press.worst_block * 3, to_later.worst_block) << "the 4x picture is not of the frame of the press";
+}
+
+// A second press while the first picture is still being drawn: it waits its turn, takes the
+// first one's targets, and shows its own frame.
+TEST_F(WindowScreenshot, APressWhileAPictureIsDrawnGetsAPictureOfItsOwnFrame) {
+    frames(90);
+    runtime->world.input().keys_down.push_back("K");
+    capture_next_frame("first.png");
+    window->frame();
+    frames(40);
+    runtime->world.input().keys_down.push_back("K");
+    capture_next_frame("second.png");
+    window->frame();
+    EXPECT_EQ(window->screenshots_drawing(), 2u);
+    while (window->screenshots_drawing() > 0) window->frame();  // both on their own
+    EXPECT_TRUE(window->finish_screenshots().empty());
+
+    const engine::Pixels first = shot("data/first.png"), second = shot("data/second.png");
+    const engine::Pixels big_first = half_size(half_size(shot("data/Screenshot1.png")));
+    const engine::Pixels big_second = half_size(half_size(shot("data/Screenshot2.png")));
+    ASSERT_EQ(big_second.width, 1024);
+    const auto second_to_own = compare_pictures(big_second, second), second_to_first = compare_pictures(big_second, first);
+    const auto first_to_own = compare_pictures(big_first, first);
+    std::printf("second 4x at 1x against its frame: %s\nagainst the first's: %s\n", second_to_own.describe().c_str(),
+                second_to_first.describe().c_str());
+    EXPECT_LT(first_to_own.mean, 2.5) << first_to_own.describe();
+    EXPECT_LT(second_to_own.mean, 2.5) << second_to_own.describe();
+    EXPECT_LT(second_to_own.worst_block * 3, second_to_first.worst_block) << "the second picture is not of its frame";
 }
 
 }  // namespace
