@@ -5,6 +5,7 @@
 
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace app {
 
@@ -79,7 +80,7 @@ WindowLoop::WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window,
         capture_.capture_path(file, 1);
         frame();
         // A script reads its pictures back: the file is complete when the command ends.
-        for (std::string& f : capture_.finish()) capture_failures_.push_back(std::move(f));
+        for (std::string& f : finish_screenshots()) capture_failures_.push_back(std::move(f));
         if (capture_failures_.empty()) return true;
         error.clear();
         for (const std::string& f : capture_failures_) error += (error.empty() ? "" : "; ") + f;
@@ -88,6 +89,7 @@ WindowLoop::WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window,
 }
 
 WindowLoop::~WindowLoop() {
+    draw_screenshots(true);  // nothing asked for is lost; the writer then writes them all
     rt_.frame = nullptr;
     rt_.screenshot = nullptr;
     rt_.world.set_drawn(false);
@@ -114,17 +116,24 @@ void WindowLoop::frame() {
     }
     const auto stepped = clock::now();
     window_->clear(letterbox);
-    const DrawCounts counts = draw(window_->width(), window_->height());
+    const int width = window_->width(), height = window_->height();
+    const engine::SceneFrame scene = renderer_->gather(world, width, height);
+    renderer_->submit(scene, width, height);
+    const engine::Renderer::Stats drawn_3d = renderer_->stats();
+    painter_->draw(world, width, height);
+    int draw_calls = drawn_3d.draw_calls + painter_->draw_calls();
     capture_failures_.clear();
-    if (capture_.pending()) capture_failures_ = capture_.write([this](int multiplier) { return draw_at(multiplier); });
+    // A picture asked for now starts with the next frame: this one has drawn enough.
+    draw_calls += draw_screenshots(false);
+    if (capture_.pending()) take_screenshots(scene);
     const auto drawn = clock::now();
     window_->present();
     const auto presented = clock::now();
     stats_.step = stepped - started;
     stats_.draw = drawn - stepped;
     stats_.present = presented - drawn;
-    stats_.draw_calls = counts.draw_calls;
-    stats_.triangles = counts.triangles;
+    stats_.draw_calls = draw_calls;
+    stats_.triangles = drawn_3d.triangles;
     if (!shown_) {
         shown_ = true;
         engine::log::info("window: first frame shown {} ms after the start",
@@ -133,35 +142,66 @@ void WindowLoop::frame() {
     if (frame_step_ <= 0) std::this_thread::sleep_until(started + shortest_frame);
 }
 
-WindowLoop::DrawCounts WindowLoop::draw(int width, int height) {
-    renderer_->draw(rt_.world, width, height);
-    painter_->draw(rt_.world, width, height);
-    return {renderer_->stats().draw_calls + painter_->draw_calls(), renderer_->stats().triangles};
+void WindowLoop::take_screenshots(const engine::SceneFrame& scene) {
+    const int width = window_->width(), height = window_->height();
+    for (engine::FrameCapture::Picture& p : capture_.take(capture_failures_)) {
+        if (p.multiplier == 1) {
+            capture_.save(p.files, std::make_shared<const engine::Pixels>(window_->read_pixels(width, height)));
+            continue;
+        }
+        const int w = width * p.multiplier, h = height * p.multiplier;
+        if (!LargeScreenshot::fits(w, h)) {
+            engine::log::error("screenshot at {} x: {} x {} is larger than this GL can draw; the frame is enlarged "
+                               "instead",
+                               p.multiplier, w, h);
+            capture_.save(p.files, std::make_shared<const engine::Pixels>(
+                                       engine::upscale(window_->read_pixels(width, height), p.multiplier)));
+            continue;
+        }
+        // The canvas scales to the screen: for the larger picture the screen is that large
+        // while its UI is gathered, and no script runs in between. The scene's view depends
+        // only on the screen's shape, the same at any multiplier: this frame's is kept.
+        engine::ScreenSettings& screen = rt_.world.screen();
+        const engine::ScreenSettings kept = screen;
+        screen.width = w;
+        screen.height = h;
+        engine::UiFrame ui = painter_->gather(rt_.world, w, h);
+        screen = kept;
+        large_shots_.push_back(
+            std::make_unique<LargeScreenshot>(scene, std::move(ui), w, h, std::move(p.files), letterbox));
+    }
 }
 
-engine::Pixels WindowLoop::draw_at(int multiplier) {
-    const int width = window_->width(), height = window_->height();
-    if (multiplier == 1) return window_->read_pixels(width, height);
-    std::string error;
-    capture_target_ = engine::RenderTarget::create(width * multiplier, height * multiplier, error);
-    if (!capture_target_) {
-        engine::log::error("screenshot at {} x: {}; the frame is enlarged instead", multiplier, error);
-        return engine::upscale(window_->read_pixels(width, height), multiplier);
+int WindowLoop::draw_screenshots(bool all) {
+    int draw_calls = 0;
+    while (!large_shots_.empty()) {
+        LargeScreenshot& shot = *large_shots_.front();
+        std::string error;
+        const bool complete = shot.advance(*renderer_, *painter_, error);
+        draw_calls += shot.draw_calls();
+        if (!error.empty()) {
+            std::string names;
+            for (const auto& f : shot.files()) names += (names.empty() ? "" : ", ") + f.string();
+            engine::log::error("screenshot {}: {}", names, error);
+            drawing_failures_.push_back("screenshot " + names + ": " + error);
+        } else if (complete) {
+            capture_.save(shot.files(), shot.take());
+        }
+        if (complete) {
+            auto targets = shot.leftovers();
+            large_shots_.pop_front();
+            if (!large_shots_.empty()) large_shots_.front()->reuse(std::move(targets));
+        }
+        if (!all) break;
     }
-    capture_target_->bind();
-    // The canvas scales to the screen: for the larger picture the screen is that large while
-    // it is drawn, and no script runs in between.
-    engine::ScreenSettings& screen = rt_.world.screen();
-    const engine::ScreenSettings kept = screen;
-    screen.width = width * multiplier;
-    screen.height = height * multiplier;
-    capture_target_->clear(letterbox);
-    draw(screen.width, screen.height);
-    screen = kept;
-    engine::Pixels picture = capture_target_->read_pixels();
-    engine::RenderTarget::unbind();
-    capture_target_.reset();  // 75 MB at 4x: made again for the next picture, not kept
-    return picture;
+    return draw_calls;
+}
+
+std::vector<std::string> WindowLoop::finish_screenshots() {
+    draw_screenshots(true);
+    std::vector<std::string> failures = std::exchange(drawing_failures_, {});
+    for (std::string& f : capture_.finish()) failures.push_back(std::move(f));
+    return failures;
 }
 
 void WindowLoop::play() {

@@ -1,23 +1,26 @@
 #pragma once
 // WindowLoop: the game in a window, on real time. Each frame: the person's events into the
 // world's input, the screen settings the scripts changed applied, one world step of the real
-// time that passed, the 3D scene and then the UI drawn, the screenshots asked for taken (each
-// drawn again at its own size; their files written by a worker), the frame shown.
+// time that passed, the 3D scene and then the UI gathered and drawn, the screenshots asked
+// for taken, the frame shown. A screenshot at the screen's size is read from the frame; a
+// larger one keeps the frame's gathered scene and UI and is drawn a piece each frame over the
+// next frames (LargeScreenshot), so no frame is held up; its file is written by a worker.
 //
 // While open it sets the runtime's frame and screenshot hooks, so an automation script runs
 // in the window too; the screenshot of `screenshot FILE` is of the next frame drawn.
 
+#include "app/large_screenshot.h"
 #include "app/runtime.h"
 #include "app/window_shell.h"
 #include "engine/platform/event_pump.h"
 #include "engine/platform/frame_capture.h"
 #include "engine/platform/frame_clock.h"
 #include "engine/platform/window.h"
-#include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
 #include "engine/ui_draw/ui_painter.h"
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,9 +43,12 @@ public:
     void set_frame_step(float seconds) { frame_step_ = seconds; }
     void play() override;
 
-    // Waits until every screenshot file asked for so far is written (they are encoded on a
-    // worker); returns the write failures since the last wait, naming each file.
-    std::vector<std::string> finish_screenshots() { return capture_.finish(); }
+    // Draws the rest of every large screenshot still being drawn, then waits until every
+    // screenshot file asked for so far is written (they are encoded on a worker); returns the
+    // failures since the last wait, naming each file.
+    std::vector<std::string> finish_screenshots();
+    // Large screenshots asked for and not yet drawn in full.
+    std::size_t screenshots_drawing() const { return large_shots_.size(); }
 
     // What the last frame cost, for benchmarks.
     struct FrameStats {
@@ -61,24 +67,23 @@ private:
     static std::unique_ptr<engine::UiPainter> ready(std::unique_ptr<engine::UiPainter> painter,
                                                     const engine::SpriteLibrary& sprites,
                                                     std::chrono::steady_clock::time_point painting, std::string& error);
-    struct DrawCounts {
-        int draw_calls = 0;
-        int triangles = 0;
-    };
-    // The frame at `width` x `height` into the bound framebuffer.
-    DrawCounts draw(int width, int height);
-    // The frame drawn again at `multiplier` times the screen size, for a screenshot.
-    engine::Pixels draw_at(int multiplier);
+    // The screenshots asked for during this frame (drawn into the window's framebuffer,
+    // whose scene is `scene`): the ones at the screen's size read now, larger ones started.
+    void take_screenshots(const engine::SceneFrame& scene);
+    // The next piece of the oldest large screenshot (all of them: `all`); returns its draw calls.
+    int draw_screenshots(bool all);
+
 
     Runtime& rt_;
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::UiPainter> painter_;
-    std::unique_ptr<engine::RenderTarget> capture_target_;  // while a larger picture is drawn
     engine::EventPump pump_;
     engine::FrameClock clock_;
     engine::FrameCapture capture_;
+    std::deque<std::unique_ptr<LargeScreenshot>> large_shots_;  // oldest first; drawn one at a time
     std::vector<std::string> capture_failures_;  // of the last frame
+    std::vector<std::string> drawing_failures_;  // large pictures given up, since the last wait
     FrameStats stats_;
     bool shown_ = false;  // a frame has been shown
     float frame_step_ = 0;  // seconds; 0: real time

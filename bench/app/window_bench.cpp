@@ -6,7 +6,8 @@
 // on a shared machine).
 // K is pressed twice during the race (the 4x screenshot): the frames that take the picture
 // and the ones after it should stay on time, so the longest frame besides the first is
-// reported, with the frame of each press.
+// reported, with the frame of each press, the longest frame and the frames over 16.7 ms in
+// the 2 s after each press, and how long after the second press its picture was drawn.
 // DRAGRACE_BENCH_FRAMES=FILE writes each race frame's parts to FILE, to see where slow ones fall.
 //
 // Run it where a person would see the game, or under Xvfb with Mesa's software renderer:
@@ -60,8 +61,10 @@ void WindowedLevel(benchmark::State& state) {
         const auto racing = clock_type::now();
         const double cpu_at_start = bench::process_cpu_ms();
         // Two screenshots while racing, 1 s apart, once the cars have been released.
-        std::vector<clock_type::time_point> presses;
+        std::vector<clock_type::time_point> presses, frame_started;
         std::vector<double> press_frame_ms;
+        std::vector<std::size_t> press_frame;  // index of the frame of each press
+        double drawn_after_press_ms = 0;       // longest from a press until its picture is drawn
         bool released = false;
         clock_type::time_point release;
         while (!finished && clock_type::now() - racing < std::chrono::seconds(90)) {
@@ -82,14 +85,21 @@ void WindowedLevel(benchmark::State& state) {
                 rt->world.input().keys_down.push_back("K");
                 presses.push_back(clock_type::now());
             }
+            frame_started.push_back(clock_type::now());
             window->frame();
+            if (!presses.empty() && window->screenshots_drawing() == 0 && drawn_after_press_ms == 0 &&
+                presses.size() == 2)
+                drawn_after_press_ms = ms(clock_type::now() - presses.back());
             const auto& f = window->last_frame();
             if (first_frame_ms == 0) first_frame_ms = ms(clock_type::now() - app::process_start());
             race.add(ms(f.step + f.draw + f.present), f.draw_calls);
             step_ms.push_back(ms(f.step));
             draw_ms.push_back(ms(f.draw));
             present_ms.push_back(ms(f.present));
-            if (press) press_frame_ms.push_back(race.frame_ms.back());
+            if (press) {
+                press_frame_ms.push_back(race.frame_ms.back());
+                press_frame.push_back(race.frame_ms.size() - 1);
+            }
             triangles.push_back(f.triangles);
             auto* ui = game::UIController::UC.get();
             finished = ui && ui->Level_Complete && ui->Level_Complete->active_in_hierarchy();
@@ -104,15 +114,29 @@ void WindowedLevel(benchmark::State& state) {
         const std::vector<double>& frame_ms = race.frame_ms;
         if (const char* path = std::getenv("DRAGRACE_BENCH_FRAMES")) {
             std::ofstream out(path);
-            out << "frame step_ms draw_ms present_ms draw_calls\n";
+            out << "frame step_ms draw_ms present_ms draw_calls press\n";
             for (std::size_t i = 0; i < frame_ms.size(); ++i)
-                out << i << ' ' << step_ms[i] << ' ' << draw_ms[i] << ' ' << present_ms[i] << ' ' << race.draw_calls[i] << '\n';
+                out << i << ' ' << step_ms[i] << ' ' << draw_ms[i] << ' ' << present_ms[i] << ' ' << race.draw_calls[i]
+                    << ' ' << (std::find(press_frame.begin(), press_frame.end(), i) != press_frame.end() ? "K" : "-")
+                    << '\n';
         }
         race.report(state, "race");
         state.counters["frames"] = double(frame_ms.size());
         state.counters["frame_max_after_first_ms"] = *std::max_element(frame_ms.begin() + 1, frame_ms.end());
         state.counters["screenshot_frame_max_ms"] = std::max(press_frame_ms[0], press_frame_ms[1]);
         state.counters["screenshot_left_to_write_ms"] = left_to_write_ms;
+        // The frames of the 2 s after each press, where a large picture is drawn a piece a frame.
+        double after_press_max = 0, after_press_over = 0;
+        for (std::size_t i = 0; i < frame_ms.size(); ++i)
+            for (const auto& p : presses)
+                if (frame_started[i] >= p - std::chrono::milliseconds(1) && frame_started[i] < p + std::chrono::seconds(2)) {
+                    after_press_max = std::max(after_press_max, frame_ms[i]);
+                    after_press_over += frame_ms[i] > 1000.0 / 60 ? 1 : 0;
+                    break;
+                }
+        state.counters["after_press_2s_frame_max_ms"] = after_press_max;
+        state.counters["after_press_2s_over_16_7ms"] = after_press_over;
+        state.counters["second_screenshot_drawn_after_press_ms"] = drawn_after_press_ms;
         state.counters["step_median_ms"] = percentile(step_ms, 50);
         state.counters["draw_median_ms"] = percentile(draw_ms, 50);
         state.counters["present_median_ms"] = percentile(present_ms, 50);

@@ -2,7 +2,7 @@
 
 #include "engine/log/log.h"
 
-#include <map>
+#include <algorithm>
 
 namespace engine {
 
@@ -22,10 +22,9 @@ void FrameCapture::capture_path(std::filesystem::path file, int multiplier) {
     requests_.push_back({std::move(file), multiplier});
 }
 
-std::vector<std::string> FrameCapture::write(const std::function<Pixels(int multiplier)>& frame) {
-    std::vector<std::string> failures;
-    std::map<int, std::shared_ptr<const Pixels>> pictures;  // by multiplier: each size is drawn once
-    for (const Request& r : requests_) {
+std::vector<FrameCapture::Picture> FrameCapture::take(std::vector<std::string>& failures) {
+    std::vector<Picture> pictures;  // each size is drawn once
+    for (Request& r : requests_) {
         std::string error;
         if (r.file.filename().empty()) {
             error = "screenshot '" + r.file.string() + "': no file name";
@@ -33,10 +32,10 @@ std::vector<std::string> FrameCapture::write(const std::function<Pixels(int mult
             error = "screenshot " + r.file.string() + ": the multiplier " + std::to_string(r.multiplier) +
                     " is not between 1 and 16";
         } else {
-            auto it = pictures.find(r.multiplier);
-            if (it == pictures.end())
-                it = pictures.emplace(r.multiplier, std::make_shared<const Pixels>(frame(r.multiplier))).first;
-            writer_.write(r.file, it->second);
+            auto it = std::find_if(pictures.begin(), pictures.end(),
+                                   [&](const Picture& p) { return p.multiplier == r.multiplier; });
+            if (it == pictures.end()) it = pictures.insert(pictures.end(), {r.multiplier, {}});
+            it->files.push_back(std::move(r.file));
         }
         if (!error.empty()) {
             log::error("{}", error);
@@ -44,6 +43,16 @@ std::vector<std::string> FrameCapture::write(const std::function<Pixels(int mult
         }
     }
     requests_.clear();
+    return pictures;
+}
+
+void FrameCapture::save(const std::vector<std::filesystem::path>& files, std::shared_ptr<const Pixels> picture) {
+    for (const std::filesystem::path& file : files) writer_.write(file, picture);
+}
+
+std::vector<std::string> FrameCapture::write(const std::function<Pixels(int multiplier)>& frame) {
+    std::vector<std::string> failures;
+    for (const Picture& p : take(failures)) save(p.files, std::make_shared<const Pixels>(frame(p.multiplier)));
     return failures;
 }
 

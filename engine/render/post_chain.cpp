@@ -69,11 +69,9 @@ GLuint PostChain::make_depth(int width, int height) {
 }
 
 void PostChain::release() {
-    for (Surface* s : {&scene_, &history_[0], &history_[1], &again_}) release_surface(*s);
-    for (GLuint* depth : {&depth_, &again_depth_}) {
-        if (*depth) glDeleteRenderbuffers(1, depth);
-        *depth = 0;
-    }
+    for (Surface* s : {&scene_, &history_[0], &history_[1]}) release_surface(*s);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    depth_ = 0;
     width_ = height_ = 0;
 }
 
@@ -89,12 +87,7 @@ void PostChain::resize(int width, int height) {
     history_valid_ = false;
 }
 
-GLuint PostChain::begin(int width, int height, bool again) {
-    if (again) {
-        again_depth_ = make_depth(width, height);
-        again_ = make_surface(width, height, again_depth_);
-        return again_.framebuffer;
-    }
+GLuint PostChain::begin(int width, int height) {
     resize(width, height);
     return scene_.framebuffer;
 }
@@ -111,10 +104,8 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    // A frame drawn again has no past of its size: it blends nothing in and keeps no history.
-    const bool again = again_.framebuffer != 0;
-    const bool motion = amounts.motion_blur > 0 && !again;
-    const GLuint scene = again ? again_.texture : scene_.texture;
+    const bool motion = amounts.motion_blur > 0;
+    const GLuint scene = scene_.texture;
     // No history yet: this frame is its own past, so nothing is blended in (it still becomes
     // the history).
     const bool blend = motion && history_valid_;
@@ -131,13 +122,6 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
-    if (again) {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        release_surface(again_);
-        glDeleteRenderbuffers(1, &again_depth_);
-        again_depth_ = 0;
-        return 1;
-    }
     if (!motion) {
         history_valid_ = false;
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -149,6 +133,29 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     pass(copy_, target, width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
     return 2;
+}
+
+// A frame drawn again has no past of its size: it blends nothing in and keeps no history.
+int PostChain::apply_once(const Amounts& amounts, GLuint scene, int width, int height) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, scene);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene);
+    glUseProgram(effects_.id());
+    glUniform1f(radial_amount_, amounts.radial_blur);
+    glUniform1f(motion_amount_, 0.0f);
+    glUniform2f(pixels_, float(width), float(height));
+    glViewport(0, 0, width, height);
+    gl::draw_fullscreen_triangle(empty_vao_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return 1;
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 // (towards the centre), then motion blur (blended with the history of the frames before).
 // Without motion blur that pass draws straight into the caller's framebuffer; with it, it
 // draws the next history, which is then copied out. A frame drawn again at another size (a
-// screenshot) uses surfaces of its own for that draw only, and blends no history.
+// screenshot) brings its own scene texture to apply_once(), and blends no history.
 
 #include "engine/gl/program.h"
 #include "engine/render/post_effect.h"
@@ -31,12 +31,14 @@ public:
     };
     [[nodiscard]] static Amounts gather(const std::vector<PostEffectRequest>& requests);
 
-    // The framebuffer to draw this frame's scene into, sized width × height. `again`: the
-    // frame already drawn, drawn once more (a screenshot at another size): it gets surfaces
-    // of its own, let go at finish(), and leaves the history of the frames alone.
-    GLuint begin(int width, int height, bool again = false);
+    // The framebuffer to draw this frame's scene into, sized width × height.
+    GLuint begin(int width, int height);
     // Runs the passes into `target`; returns the number of full-screen draws.
     int finish(const Amounts& amounts, GLuint target, int width, int height);
+    // The effects of a frame drawn once more at another size (`scene`, a texture of width ×
+    // height) into the bound framebuffer, within the scissor rectangle if one is set. The
+    // history of the frames is neither blended in nor changed. Returns the number of draws.
+    int apply_once(const Amounts& amounts, GLuint scene, int width, int height);
     // A frame drawn without motion blur breaks the history.
     void forget_history() { history_valid_ = false; }
 
@@ -56,8 +58,6 @@ private:
     GLuint empty_vao_ = 0;
     GLuint depth_ = 0;
     Surface scene_, history_[2];
-    Surface again_;  // of a frame drawn again, while it is
-    GLuint again_depth_ = 0;
     int current_ = 0;  // which history holds the last frame
     bool history_valid_ = false;
     int width_ = 0, height_ = 0;

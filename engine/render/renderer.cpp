@@ -10,6 +10,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_sim.h"
 #include "engine/render/post_chain.h"
+#include "engine/render/scene_frame.h"
 #include "engine/render/shaders.h"
 
 #include <GLES3/gl3.h>
@@ -18,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -28,19 +30,6 @@ namespace {
 constexpr int max_copies = 10000;
 // The surface shader's noise stays bound here; the post effects and the UI use units 0 and 1.
 constexpr int noise_unit = 2;
-
-struct View {
-    Mat4 view_proj;
-    Vec3 eye, right, up, forward;
-    float tan_x = 1, tan_y = 1;
-    std::array<std::array<float, 4>, 6> planes{};  // frustum planes, inside when a·p + d >= 0
-
-    bool sees(Vec3 centre, float radius) const {
-        for (const auto& p : planes)
-            if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) return false;
-        return true;
-    }
-};
 
 View make_view(const Camera& camera, int width, int height) {
     const Transform& t = camera.transform();
@@ -91,14 +80,14 @@ float largest_scale(const Mat4& m) {
     return std::max({length(m.column(0)), length(m.column(1)), length(m.column(2))});
 }
 
+// At least the longest a unit vector can become under the model's 3×3 part, shear included.
+float stretch_bound(const Mat4& m) {
+    return std::sqrt(length_squared(m.column(0)) + length_squared(m.column(1)) + length_squared(m.column(2)));
+}
+
 struct SurfaceUniforms {
     GLint model, normal_matrix, view_proj, repeat_step, eye, sun_dir, sun_color, ambient_sky, ambient_ground, sky_top,
         sky_horizon, fog_color, fog, color, color2, pattern, pattern_size, extent, emission, gloss, variation, mode;
-};
-
-struct ParticleInstance {
-    float x, y, z, size;
-    float r, g, b, a;
 };
 
 struct EmitterEntry {
@@ -120,12 +109,11 @@ struct Renderer::Impl {
     GLuint empty_vao = 0, particle_vao = 0, corner_vbo = 0, instance_vbo = 0, noise_texture = 0;
     std::unordered_map<const ParticleSystem*, EmitterEntry> emitters;
     std::int64_t particles_frame = -1;
-    std::int64_t drawn_frame = -1;
     std::uint32_t next_seed = 1;
-    std::unordered_map<const GameObject*, Mat4> matrices;  // this draw's world matrices
+    std::unordered_map<const GameObject*, Mat4> matrices;  // this gather's world matrices
     std::vector<ParticleSprite> sprites;
-    std::vector<ParticleInstance> instances;
     std::vector<std::pair<float, MeshRenderer*>> sort_keys;
+    std::optional<std::array<std::array<float, 4>, 2>> band;  // planes of the rows drawn, when a band
     Stats stats;
 
     ~Impl() {
@@ -138,19 +126,26 @@ struct Renderer::Impl {
 
     bool init(std::string& error);
     [[nodiscard]] bool make_noise_texture(std::string& error);
-    void draw(const World& world, int width, int height);
+    SceneFrame gather(const World& world, int width, int height);
+    void submit(const SceneFrame& frame, int width, int height);
+    void draw_scene(const SceneFrame& frame, int width, int height);
+    void leave_plain_state(GLuint target, int width, int height);
 
     const Mat4& world_matrix(const GameObject& o);
-    void set_environment(const Environment& env, const View& view);
-    void draw_surface(const GpuMesh& mesh, const Mat4& model, int copies, Vec3 step, Vec3 extent, Color color,
-                      Color color2, SurfacePattern pattern, float pattern_size, float emission, float gloss,
-                      float variation, int mode);
+    void set_environment(const SceneLook& env, const View& view);
+    void draw_surface(const SurfaceDraw& d);
     bool mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view, float far) const;
-    void draw_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far);
+    static std::pair<Vec3, Vec3> local_bounds(const MeshRenderer& m, const GpuMesh& mesh);
+    void set_band(const View& view, int height, int top, int rows);
+    bool in_band(const SurfaceDraw& d) const;
+    void gather_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far, std::vector<SurfaceDraw>& out);
+    void draw_meshes(const std::vector<SurfaceDraw>& list);
     void sort_near_first(std::vector<MeshRenderer*>& list, const View& view);
-    void draw_sky(const Environment& env, const View& view);
-    void draw_decals(const World& world, const View& view, float far);
-    void draw_particles(const World& world, const View& view, const Environment& env);
+    void draw_sky(const SceneLook& env, const View& view);
+    void gather_decals(const World& world, const View& view, float far, std::vector<SurfaceDraw>& out);
+    void draw_decals(const std::vector<SurfaceDraw>& decals);
+    void gather_particles(const World& world, SceneFrame& frame);
+    void draw_particles(const SceneFrame& frame);
 };
 
 bool Renderer::Impl::init(std::string& error) {
@@ -258,7 +253,7 @@ const Mat4& Renderer::Impl::world_matrix(const GameObject& o) {
     return matrices.emplace(&o, m).first->second;
 }
 
-void Renderer::Impl::set_environment(const Environment& env, const View& view) {
+void Renderer::Impl::set_environment(const SceneLook& env, const View& view) {
     const Vec3 sun = normalized(length_squared(env.sun_direction) > 0 ? env.sun_direction : Vec3::up());
     glUseProgram(surface.id());
     glActiveTexture(GL_TEXTURE0 + noise_unit);
@@ -277,50 +272,64 @@ void Renderer::Impl::set_environment(const Environment& env, const View& view) {
     glUniform2f(su.fog, env.fog_start, std::max(env.fog_end, env.fog_start + 0.01f));
 }
 
-void Renderer::Impl::draw_surface(const GpuMesh& mesh, const Mat4& model, int copies, Vec3 step, Vec3 extent,
-                                  Color color, Color color2, SurfacePattern pattern, float pattern_size,
-                                  float emission, float gloss, float variation, int mode) {
+void Renderer::Impl::draw_surface(const SurfaceDraw& d) {
+    if (band && !in_band(d)) return;
+    const GpuMesh& mesh = *d.mesh;
+    const Mat4& model = d.model;
     const auto nm = normal_matrix(model);
     glUniformMatrix4fv(su.model, 1, GL_FALSE, model.m.data());
     glUniformMatrix3fv(su.normal_matrix, 1, GL_FALSE, nm.data());
-    glUniform3f(su.repeat_step, step.x, step.y, step.z);
-    glUniform3f(su.extent, extent.x, extent.y, extent.z);
-    glUniform4f(su.color, color.r, color.g, color.b, color.a);
-    glUniform4f(su.color2, color2.r, color2.g, color2.b, color2.a);
-    glUniform1i(su.pattern, int(pattern));
-    glUniform1f(su.pattern_size, pattern_size);
-    glUniform1f(su.emission, std::clamp(emission, 0.0f, 1.0f));
-    glUniform1f(su.gloss, std::clamp(gloss, 0.0f, 1.0f));
-    glUniform1f(su.variation, std::clamp(variation, 0.0f, 1.0f));
-    glUniform1i(su.mode, mode);
+    glUniform3f(su.repeat_step, d.step.x, d.step.y, d.step.z);
+    glUniform3f(su.extent, d.extent.x, d.extent.y, d.extent.z);
+    glUniform4f(su.color, d.color.r, d.color.g, d.color.b, d.color.a);
+    glUniform4f(su.color2, d.color2.r, d.color2.g, d.color2.b, d.color2.a);
+    glUniform1i(su.pattern, int(d.pattern));
+    glUniform1f(su.pattern_size, d.pattern_size);
+    glUniform1f(su.emission, std::clamp(d.emission, 0.0f, 1.0f));
+    glUniform1f(su.gloss, std::clamp(d.gloss, 0.0f, 1.0f));
+    glUniform1f(su.variation, std::clamp(d.variation, 0.0f, 1.0f));
+    glUniform1i(su.mode, d.mode);
     glBindVertexArray(mesh.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_SHORT, nullptr, copies);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_SHORT, nullptr, d.copies);
     ++stats.draw_calls;
-    stats.triangles += mesh.index_count / 3 * copies;
+    stats.triangles += mesh.index_count / 3 * d.copies;
 }
 
-bool Renderer::Impl::mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view,
-                                  float far) const {
+// The box around a mesh's copies, in its own space.
+std::pair<Vec3, Vec3> Renderer::Impl::local_bounds(const MeshRenderer& m, const GpuMesh& mesh) {
     const int copies = std::clamp(m.repeat, 1, max_copies);
     const Vec3 span = m.repeat_step * float(copies - 1);
     const Vec3 lo{std::min(mesh.min.x, mesh.min.x + span.x), std::min(mesh.min.y, mesh.min.y + span.y),
                   std::min(mesh.min.z, mesh.min.z + span.z)};
     const Vec3 hi{std::max(mesh.max.x, mesh.max.x + span.x), std::max(mesh.max.y, mesh.max.y + span.y),
                   std::max(mesh.max.z, mesh.max.z + span.z)};
+    return {lo, hi};
+}
+
+bool Renderer::Impl::mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view,
+                                  float far) const {
+    const auto [lo, hi] = local_bounds(m, mesh);
     const Vec3 centre = model.transform_point((lo + hi) / 2);
     const float radius = length(hi - lo) / 2 * largest_scale(model);
     if (distance(centre, view.eye) - radius > far) return false;
     return view.sees(centre, radius);
 }
 
-void Renderer::Impl::draw_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far) {
+void Renderer::Impl::gather_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far,
+                                   std::vector<SurfaceDraw>& out) {
     for (const MeshRenderer* m : list) {
         const GpuMesh& mesh = meshes.get(m->mesh());
         const Mat4 model = world_matrix(m->game_object()) * Mat4::trs(m->center, Quat::identity(), Vec3::one());
         if (!mesh_visible(*m, mesh, model, view, far)) continue;
-        draw_surface(mesh, model, std::clamp(m->repeat, 1, max_copies), m->repeat_step, m->size, m->color, m->color2,
-                     m->pattern, m->pattern_size, m->emission, m->gloss, m->variation, 0);
+        const auto [lo, hi] = local_bounds(*m, mesh);
+        out.push_back({&mesh, model, std::clamp(m->repeat, 1, max_copies), m->repeat_step, m->size, m->color, m->color2,
+                       m->pattern, m->pattern_size, m->emission, m->gloss, m->variation, 0,
+                       model.transform_point((lo + hi) / 2), length(hi - lo) / 2 * stretch_bound(model)});
     }
+}
+
+void Renderer::Impl::draw_meshes(const std::vector<SurfaceDraw>& list) {
+    for (const SurfaceDraw& d : list) draw_surface(d);
 }
 
 // Opaque meshes nearest first (by the middle of their bounds, copies included): what they
@@ -339,7 +348,35 @@ void Renderer::Impl::sort_near_first(std::vector<MeshRenderer*>& list, const Vie
     for (std::size_t i = 0; i < list.size(); ++i) list[i] = sort_keys[i].second;
 }
 
-void Renderer::Impl::draw_sky(const Environment& env, const View& view) {
+// The rows `top` to `top + rows` (from the top) of a picture `height` rows tall, two pixels
+// wider each way: the planes between which a point is drawn in them.
+void Renderer::Impl::set_band(const View& view, int height, int top, int rows) {
+    const Mat4& m = view.view_proj;
+    const float h = float(height), margin = 2;
+    const float lo = 2 * (h - float(top + rows) - margin) / h - 1, hi = 2 * (h - float(top) + margin) / h - 1;
+    std::array<std::array<float, 4>, 2> planes{};
+    for (int k = 0; k < 4; ++k) {
+        planes[0][std::size_t(k)] = m.at(1, k) - lo * m.at(3, k);  // above the band's lower edge
+        planes[1][std::size_t(k)] = hi * m.at(3, k) - m.at(1, k);  // below its upper edge
+    }
+    for (auto& p : planes) {
+        const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (length < 1e-6f) return;  // no band to speak of: everything is drawn
+        for (float& k : p) k /= length;
+    }
+    band = planes;
+}
+
+// Whether a draw can reach the band: its sphere is not wholly on the far side of either
+// edge. Drawing only those changes no pixel of the band (the rest would draw none there).
+bool Renderer::Impl::in_band(const SurfaceDraw& d) const {
+    if (d.radius < 0) return true;
+    for (const auto& p : *band)
+        if (p[0] * d.centre.x + p[1] * d.centre.y + p[2] * d.centre.z + p[3] < -d.radius) return false;
+    return true;
+}
+
+void Renderer::Impl::draw_sky(const SceneLook& env, const View& view) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glUseProgram(sky.id());
@@ -360,19 +397,9 @@ void Renderer::Impl::draw_sky(const Environment& env, const View& view) {
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::Impl::draw_decals(const World& world, const View& view, float far) {
+void Renderer::Impl::gather_decals(const World& world, const View& view, float far, std::vector<SurfaceDraw>& out) {
     const std::vector<Decal*> decals = world.find_all<Decal>();
-    if (decals.empty()) return;
-    glUseProgram(surface.id());
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1, -4);
     for (DecalBlend blend : {DecalBlend::alpha, DecalBlend::additive}) {
-        if (blend == DecalBlend::alpha)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        else
-            glBlendFunc(GL_ONE, GL_ONE);
         for (const Decal* d : decals) {
             if (d->blend != blend) continue;
             const Vec3 extent{std::abs(d->size.x), 0, std::abs(d->size.y)};
@@ -388,28 +415,42 @@ void Renderer::Impl::draw_decals(const World& world, const View& view, float far
             const Vec3 centre = model.column(3);
             const float radius = length(extent) / 2 * largest_scale(model);
             if (distance(centre, view.eye) - radius > far || !view.sees(centre, radius)) continue;
-            draw_surface(mesh, model, 1, {}, extent, d->color, d->color2, d->pattern, d->pattern_size, 0, 0, 0,
-                         blend == DecalBlend::alpha ? 1 : 2);
+            out.push_back({&mesh, model, 1, {}, extent, d->color, d->color2, d->pattern, d->pattern_size, 0, 0, 0,
+                           blend == DecalBlend::alpha ? 1 : 2, centre, length(extent) / 2 * stretch_bound(model)});
         }
+    }
+}
+
+void Renderer::Impl::draw_decals(const std::vector<SurfaceDraw>& decals) {
+    if (decals.empty()) return;
+    glUseProgram(surface.id());
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -4);
+    for (int mode : {1, 2}) {
+        if (mode == 1)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        else
+            glBlendFunc(GL_ONE, GL_ONE);
+        for (const SurfaceDraw& d : decals)
+            if (d.mode == mode) draw_surface(d);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
-void Renderer::Impl::draw_particles(const World& world, const View& view, const Environment& env) {
+void Renderer::Impl::gather_particles(const World& world, SceneFrame& out) {
+    const View& view = out.view;
     const std::vector<ParticleSystem*> systems = world.find_all<ParticleSystem>();
     const std::int64_t frame = world.time().frame;
-    const bool advance = frame != particles_frame;  // a second draw of one frame (a screenshot) does not move them
+    const bool advance = frame != particles_frame;  // a second gather of one frame does not move them
     particles_frame = frame;
     const float dt = world.time().frame_delta;
 
-    struct Batch {
-        std::size_t first = 0, count = 0;
-        bool additive = false;
-    };
-    std::vector<Batch> batches;
-    instances.clear();
+    std::vector<ParticleBatch>& batches = out.particle_batches;
+    std::vector<ParticleInstance>& instances = out.particles;
     for (const ParticleSystem* system : systems) {
         auto it = emitters.find(system);
         if (it != emitters.end() && it->second.alive.expired()) {
@@ -439,8 +480,13 @@ void Renderer::Impl::draw_particles(const World& world, const View& view, const 
     }
     // Systems gone or inactive lose their particles.
     std::erase_if(emitters, [&](const auto& e) { return e.second.seen != frame; });
-    if (instances.empty()) return;
+}
 
+void Renderer::Impl::draw_particles(const SceneFrame& frame) {
+    const std::vector<ParticleInstance>& instances = frame.particles;
+    if (instances.empty()) return;
+    const View& view = frame.view;
+    const SceneLook& env = frame.look;
     glUseProgram(particles.id());
     glUniformMatrix4fv(p_view_proj, 1, GL_FALSE, view.view_proj.m.data());
     glUniform3f(p_right, view.right.x, view.right.y, view.right.z);
@@ -455,7 +501,7 @@ void Renderer::Impl::draw_particles(const World& world, const View& view, const 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    for (const Batch& b : batches) {
+    for (const ParticleBatch& b : frame.particle_batches) {
         const auto base = b.first * sizeof(ParticleInstance);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<const void*>(base));
@@ -478,32 +524,64 @@ void Renderer::Impl::draw_particles(const World& world, const View& view, const 
     glDisable(GL_BLEND);
 }
 
-void Renderer::Impl::draw(const World& world, int width, int height) {
-    stats = {};
+SceneFrame Renderer::Impl::gather(const World& world, int width, int height) {
+    SceneFrame frame;
     matrices.clear();
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return frame;
     const Camera* camera = find_main_camera(world);
     if (!camera) camera = world.find_first<Camera>();
-    if (!camera) return;
+    if (!camera) return frame;
     static const Environment defaults;
     const Environment* found = world.find_first<Environment>();
     const Environment& env = found ? *found : defaults;
+    frame.drawn = true;
+    frame.look = {env.sun_direction, env.sun_color,   env.ambient_sky, env.ambient_ground, env.sky_top,
+                  env.sky_horizon,   env.fog_color,   env.fog_start,   env.fog_end};
     const View view = make_view(*camera, width, height);
+    frame.view = view;
     const float far = std::min(std::max(camera->far_clip, 0.1f), std::max(env.fog_end, 1.0f));
 
     // Post effects of the camera's object decide where the scene goes.
     std::vector<PostEffectRequest> requests;
     for (const PostEffect* effect : camera->game_object().get_components<PostEffect>())
         if (effect->enabled()) requests.push_back(effect->post_effect());
-    const PostChain::Amounts amounts = PostChain::gather(requests);
+    frame.amounts = PostChain::gather(requests);
+
+    // Opaque meshes first, see-through ones after the decals, farthest first.
+    std::vector<MeshRenderer*> opaque, clear;
+    for (MeshRenderer* m : world.find_all<MeshRenderer>()) (m->color.a < 0.999f ? clear : opaque).push_back(m);
+    sort_near_first(opaque, view);
+    gather_meshes(opaque, view, far, frame.opaque);
+    gather_decals(world, view, far, frame.decals);
+    if (!clear.empty()) {
+        std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
+            return length_squared(a->transform().position() - view.eye) > length_squared(b->transform().position() - view.eye);
+        });
+        gather_meshes(clear, view, far, frame.clear);
+    }
+    gather_particles(world, frame);
+    matrices.clear();
+    return frame;
+}
+
+void Renderer::Impl::submit(const SceneFrame& frame, int width, int height) {
+    stats = {};
+    if (!frame.drawn || width <= 0 || height <= 0) return;
+    const PostChain::Amounts& amounts = frame.amounts;
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    const bool again = world.time().frame == drawn_frame;  // a screenshot draws the frame again
-    drawn_frame = world.time().frame;
     if (amounts.any())
-        glBindFramebuffer(GL_FRAMEBUFFER, post.begin(width, height, again));
+        glBindFramebuffer(GL_FRAMEBUFFER, post.begin(width, height));
     else
         post.forget_history();
+    draw_scene(frame, width, height);
+    if (amounts.any()) stats.draw_calls += post.finish(amounts, GLuint(target), width, height);
+    leave_plain_state(GLuint(target), width, height);
+}
+
+void Renderer::Impl::draw_scene(const SceneFrame& frame, int width, int height) {
+    const View& view = frame.view;
+    const SceneLook& env = frame.look;
     glViewport(0, 0, width, height);
 
     glClearColor(env.fog_color.r, env.fog_color.g, env.fog_color.b, 1);
@@ -516,32 +594,26 @@ void Renderer::Impl::draw(const World& world, int width, int height) {
     glFrontFace(GL_CW);  // mesh_desc winds front faces clockwise on screen
     glDisable(GL_BLEND);
 
-    // Opaque meshes first, see-through ones after the decals, farthest first.
-    std::vector<MeshRenderer*> opaque, clear;
-    for (MeshRenderer* m : world.find_all<MeshRenderer>()) (m->color.a < 0.999f ? clear : opaque).push_back(m);
-    sort_near_first(opaque, view);
     set_environment(env, view);
-    draw_meshes(opaque, view, far);
+    draw_meshes(frame.opaque);
     draw_sky(env, view);
     set_environment(env, view);
-    draw_decals(world, view, far);
-    if (!clear.empty()) {
-        std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
-            return length_squared(a->transform().position() - view.eye) > length_squared(b->transform().position() - view.eye);
-        });
+    draw_decals(frame.decals);
+    if (!frame.clear.empty()) {
         glUseProgram(surface.id());
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
-        draw_meshes(clear, view, far);
+        draw_meshes(frame.clear);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
-    draw_particles(world, view, env);
+    draw_particles(frame);
+}
 
-    if (amounts.any()) stats.draw_calls += post.finish(amounts, GLuint(target), width, height);
-    // Leave plain state for whatever draws next (the UI).
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+// Plain state for whatever draws next (the UI).
+void Renderer::Impl::leave_plain_state(GLuint target, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -561,7 +633,31 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
-void Renderer::draw(const World& world, int width, int height) { impl_->draw(world, width, height); }
+void Renderer::draw(const World& world, int width, int height) { submit(gather(world, width, height), width, height); }
+
+SceneFrame Renderer::gather(const World& world, int width, int height) { return impl_->gather(world, width, height); }
+
+void Renderer::submit(const SceneFrame& frame, int width, int height) { impl_->submit(frame, width, height); }
+
+void Renderer::submit_scene(const SceneFrame& frame, int width, int height, int top, int rows) {
+    impl_->stats = {};
+    if (!frame.drawn || width <= 0 || height <= 0) return;
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    if (rows > 0) impl_->set_band(frame.view, height, top, rows);
+    impl_->draw_scene(frame, width, height);
+    impl_->band.reset();
+    impl_->leave_plain_state(GLuint(target), width, height);
+}
+
+void Renderer::submit_post(const SceneFrame& frame, unsigned scene, int width, int height) {
+    impl_->stats = {};
+    if (!frame.drawn || !frame.amounts.any() || width <= 0 || height <= 0) return;
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    impl_->stats.draw_calls = impl_->post.apply_once(frame.amounts, scene, width, height);
+    impl_->leave_plain_state(GLuint(target), width, height);
+}
 
 const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Renderer: draws a world's 3D scene on GLES 3.0, then its post effects. One forward pass:
+// Renderer: draws a world's 3D scene on GLES 3.0, then its post effects, in two steps: what
+// to draw is gathered from the world as plain data (SceneFrame), then submitted. One forward pass:
 //   opaque meshes → sky (behind them, at the far plane) → decals → see-through meshes →
 //   particles → post effects (radial blur, motion blur).
 // It draws through the main camera (engine::find_main_camera) or else the first active,
@@ -9,6 +10,7 @@
 //   renderer->draw(world, width, height);             // each frame, after world.step()
 
 #include "engine/core/world.h"
+#include "engine/render/scene_frame.h"
 
 #include <memory>
 #include <string>
@@ -24,9 +26,24 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws the world's 3D scene and post effects into the bound framebuffer, viewport
-    // 0, 0, width, height. Without a camera it draws nothing. Particles move by the world's
-    // scaled frame time of the frame just stepped.
+    // 0, 0, width, height: gather() then submit(). Without a camera it draws nothing.
     void draw(const World& world, int width, int height);
+    // The frame's description for a picture of width x height (only their ratio counts).
+    // Particles move by the world's scaled frame time of the frame just stepped, once a
+    // frame however often it is gathered.
+    SceneFrame gather(const World& world, int width, int height);
+    // Draws a gathered frame: the scene, then its post effects (their history blended in).
+    void submit(const SceneFrame& frame, int width, int height);
+
+    // The parts of submit() for a frame drawn once more at another size, piece by piece (a
+    // large screenshot over several frames); each keeps to the scissor rectangle set, if any.
+    // The scene alone into the bound framebuffer (colour and depth cleared first); with
+    // `rows` > 0 only rows `top` to `top + rows` (from the top) are wanted, and meshes and
+    // decals that cannot reach them are left out (the scissor must hold drawing to them):
+    void submit_scene(const SceneFrame& frame, int width, int height, int top = 0, int rows = 0);
+    // Its post effects, from `scene` (the texture submit_scene drew into) into the bound
+    // framebuffer; no history is blended in or kept. Nothing when the frame has none.
+    void submit_post(const SceneFrame& frame, unsigned scene, int width, int height);
 
     struct Stats {
         int draw_calls = 0;

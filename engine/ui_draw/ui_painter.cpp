@@ -45,19 +45,30 @@ Fill fill_of(const Image& image) {
 
 }  // namespace
 
+// The atlas pages on the GPU, shared with the frames gathered that draw from them.
+struct PageTextures {
+    std::vector<unsigned> ids;
+    ~PageTextures() {
+        if (!ids.empty()) glDeleteTextures(GLsizei(ids.size()), ids.data());
+    }
+};
+
 struct UiPainter::State {
     FontLibrary fonts;
     SpriteAtlas atlas;
     const Font* label_font = nullptr;
-    std::unique_ptr<GlyphCache> glyphs;
+    std::shared_ptr<GlyphCache> glyphs;
     std::unique_ptr<LabelShaper> shaper;
-    std::vector<unsigned> pages;
+    std::shared_ptr<PageTextures> textures = std::make_shared<PageTextures>();
+    std::vector<unsigned>& pages = textures->ids;
     UiProgram program;
     unsigned vao = 0, vbo = 0, ibo = 0;
     ObjectAlpha object_alpha;
 
-    std::vector<UiVertex> vertices;
-    int page = no_page;  // of the batch being filled
+    UiFrame* frame = nullptr;  // being gathered
+    std::vector<UiVertex>& vertices() { return frame->vertices; }
+    std::size_t batch_start = 0;  // of the batch being filled, in frame->vertices
+    int page = no_page;           // of the batch being filled
     int draw_calls = 0;
     std::set<std::string, std::less<>> reported;
 
@@ -65,7 +76,6 @@ struct UiPainter::State {
     ~State() {
         shaper.reset();
         glyphs.reset();
-        if (!pages.empty()) glDeleteTextures(GLsizei(pages.size()), pages.data());
         if (vbo) glDeleteBuffers(1, &vbo);
         if (ibo) glDeleteBuffers(1, &ibo);
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -76,14 +86,13 @@ struct UiPainter::State {
         if (reported.insert(what).second) log::error("UI: {}", what);
     }
 
+    // Closes the batch being filled: one draw call when the frame is submitted.
     void flush() {
-        if (vertices.empty()) return;
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, page == no_page ? pages.front() : pages[std::size_t(page)]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, GLsizei(vertices.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-        ++draw_calls;
-        vertices.clear();
+        const std::size_t end = vertices().size();
+        if (end == batch_start) return;
+        frame->batches.push_back({page == no_page ? pages.front() : pages[std::size_t(page)], glyphs->texture(),
+                                  batch_start, end - batch_start});
+        batch_start = end;
     }
 
     // A quad through four screen corners (bottom left, top left, top right, bottom right).
@@ -91,14 +100,14 @@ struct UiPainter::State {
               Fill fill, int quad_page) {
         if (quad_page != no_page && page != no_page && quad_page != page) flush();
         if (quad_page != no_page) page = quad_page;
-        if (vertices.size() / 4 >= std::size_t(max_quads)) flush();
+        if ((vertices().size() - batch_start) / 4 >= std::size_t(max_quads)) flush();
         const float uv[4][2] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
         const float local[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
         for (int i = 0; i < 4; ++i) {
             UiVertex v{at[std::size_t(i)].x, at[std::size_t(i)].y, uv[i][0], uv[i][1], local[i][0], local[i][1],
                        {tint.rgba[0], tint.rgba[1], tint.rgba[2], tint.rgba[3]}, mode, fill.method, fill.amount,
                        fill.flags};
-            vertices.push_back(v);
+            vertices().push_back(v);
         }
     }
 
@@ -129,9 +138,10 @@ struct UiPainter::State {
         const float unit = 1 / item.pixels_per_unit, size = float(glyphs->size());
         for (const LabelGlyph& g : layout->glyphs) {
             const GlyphCache::Slot* slot = glyphs->get(*g.font, g.glyph, layout->pixel_size);
-            if (!slot) {  // the cache is full: draw what uses it, start it afresh
+            if (!slot) {  // the cache is full: what uses it keeps it, a fresh one follows
                 flush();
-                glyphs->clear();
+                frame->keep.push_back(glyphs);
+                glyphs = std::make_shared<GlyphCache>();
                 slot = glyphs->get(*g.font, g.glyph, layout->pixel_size);
                 if (!slot) continue;
             }
@@ -193,7 +203,7 @@ std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, Sprit
         std::vector<std::uint8_t>().swap(page.rgba);
         std::vector<Bitmap>().swap(mips);
     }
-    state->glyphs = std::make_unique<GlyphCache>();
+    state->glyphs = std::make_shared<GlyphCache>();
     state->shaper = std::make_unique<LabelShaper>(*state->label_font);
 
     glGenVertexArrays(1, &state->vao);
@@ -223,37 +233,58 @@ int UiPainter::draw_calls() const { return state_->draw_calls; }
 void UiPainter::set_object_alpha(ObjectAlpha alpha) { state_->object_alpha = std::move(alpha); }
 const SpriteAtlas& UiPainter::atlas() const { return state_->atlas; }
 
-void UiPainter::draw(const World& world, int width, int height) {
+void UiPainter::draw(const World& world, int width, int height) { submit(gather(world, width, height), width, height); }
+
+UiFrame UiPainter::gather(const World& world, int width, int height) {
     State& s = *state_;
-    s.draw_calls = 0;
-    const std::vector<UiDrawItem> items = collect_ui(world, s.object_alpha);
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(s.program.program);
-    glUniform2f(s.program.screen, float(width), float(height));
-    glUniform1i(s.program.page, 0);
-    glUniform1i(s.program.glyphs, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, s.glyphs->texture());
-    glBindVertexArray(s.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    UiFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.keep.push_back(s.textures);
+    s.frame = &frame;
+    s.batch_start = 0;
     s.page = no_page;
-    for (const UiDrawItem& item : items) {
+    for (const UiDrawItem& item : collect_ui(world, s.object_alpha)) {
         if (item.image)
             s.image(item);
         else
             s.text(item);
     }
     s.flush();
+    frame.keep.push_back(s.glyphs);
+    s.frame = nullptr;
+    s.shaper->end_frame();
+    return frame;
+}
+
+void UiPainter::submit(const UiFrame& frame, int width, int height) {
+    State& s = *state_;
+    s.draw_calls = 0;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(s.program.program);
+    glUniform2f(s.program.screen, float(width), float(height));
+    glUniform1i(s.program.page, 0);
+    glUniform1i(s.program.glyphs, 1);
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    for (const UiFrame::Batch& b : frame.batches) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, b.glyphs);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, b.page);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.count * sizeof(UiVertex)), frame.vertices.data() + b.first,
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(b.count / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++s.draw_calls;
+    }
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
-    s.shaper->end_frame();
 }
 
 }  // namespace engine

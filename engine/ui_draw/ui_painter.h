@@ -7,8 +7,8 @@
 // page (labels share the batch).
 //
 // An image whose sprite name the atlas does not know draws nothing; each such name is
-// logged once. Blending is premultiplied alpha; depth test, culling and scissor are switched
-// off while it draws.
+// logged once. Blending is premultiplied alpha; depth test and culling are switched off
+// while it draws.
 //
 //   auto painter = UiPainter::create(library, error);   // GL context current; builds the atlas
 //   ... each frame, after the 3D frame: painter->draw(world, width, height);
@@ -17,11 +17,26 @@
 #include "engine/sprites/sprite_atlas.h"
 #include "engine/sprites/sprite_library.h"
 #include "engine/ui_draw/ui_draw_list.h"
+#include "engine/ui_draw/ui_shader.h"
 
 #include <memory>
 #include <string>
 
 namespace engine {
+
+// The UI of one frame, ready to draw: quads in batches of one atlas page and one glyph
+// texture each, and what keeps those textures alive (a painter replaced by a new one, a glyph
+// cache filled up and started afresh) for as long as the frame is kept.
+struct UiFrame {
+    struct Batch {
+        unsigned page = 0, glyphs = 0;  // textures
+        std::size_t first = 0, count = 0;  // vertices, four a quad
+    };
+    int width = 0, height = 0;  // the screen it was gathered for
+    std::vector<UiVertex> vertices;
+    std::vector<Batch> batches;
+    std::vector<std::shared_ptr<const void>> keep;
+};
 
 class UiPainter {
 public:
@@ -35,8 +50,14 @@ public:
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;
 
-    // Into the bound framebuffer of `width` x `height` pixels.
+    // Into the bound framebuffer of `width` x `height` pixels: gather() then submit().
     void draw(const World& world, int width, int height);
+    // The world's UI as quads for a screen of `width` x `height` (the screen the world's
+    // canvases scale to), holding the textures it draws from.
+    UiFrame gather(const World& world, int width, int height);
+    // Draws a gathered UI into the bound framebuffer, within the scissor rectangle if one is
+    // set (a large screenshot drawn a piece at a time); any painter can draw any frame.
+    void submit(const UiFrame& frame, int width, int height);
     // Draw calls of the last draw().
     int draw_calls() const;
 

@@ -9,6 +9,7 @@
 // half size (the half-size ones are what a new reference would be).
 
 #include "app/automation/bot.h"
+#include "app/large_screenshot.h"
 #include "app/runtime.h"
 #include "app/window_loop.h"
 #include "engine/platform/png.h"
@@ -139,6 +140,79 @@ TEST_F(RacePictures, LevelOneLooksAsItsReferencePictures) {
         std::printf("%s against its reference: %s\n", m.name, d.describe().c_str());
         EXPECT_TRUE(d.looks_alike()) << m.name << " (frame " << m.frame << "): " << d.describe();
     }
+}
+
+// A large screenshot is drawn a band of rows each frame over the frames after the one it
+// shows, while the world moves on and those frames are drawn too; the picture must be the
+// frame drawn at 4 times the screen in one go (as screenshots were drawn before), UI and post
+// effects included. At the launch the radial blur is at its strongest and the motion blur on.
+TEST_F(RacePictures, AScreenshotDrawnABandAFrameIsTheFrameDrawnLargeInOneGo) {
+    constexpr int shown = 300, multiplier = 4, big_w = width * multiplier, big_h = height * multiplier;
+    std::string error;
+    auto big = engine::RenderTarget::create(big_w, big_h, error);
+    ASSERT_TRUE(big) << error;
+    std::unique_ptr<app::LargeScreenshot> shot;
+    engine::Pixels in_one_go;
+    int frame = 0, frames_drawing = 0;
+    for (; !shot || !shot->complete(); ++frame) {
+        ASSERT_LT(frame, shown + 600) << "the screenshot took more than 10 s of frames";
+        bot.before_frame(*rt);
+        rt->world.step(1.0f / 60);
+        if (frame < shown - lead_in) continue;
+        // The frame as the window draws it.
+        target->clear({0, 0, 0, 1});
+        const engine::SceneFrame scene = renderer->gather(rt->world, width, height);
+        renderer->submit(scene, width, height);
+        painter->draw(rt->world, width, height);
+        engine::RenderTarget::unbind();
+        if (shot) {
+            ++frames_drawing;
+            ASSERT_FALSE(shot->advance(*renderer, *painter, error) && !error.empty()) << error;
+        }
+        if (frame != shown) continue;
+        // The same frame at 4x in one go, and the screenshot of it started.
+        engine::ScreenSettings& screen = rt->world.screen();
+        screen.width = big_w;
+        screen.height = big_h;
+        big->clear({0, 0, 0, 1});
+        renderer->draw(rt->world, big_w, big_h);
+        painter->draw(rt->world, big_w, big_h);
+        in_one_go = big->read_pixels();
+        engine::RenderTarget::unbind();
+        engine::UiFrame ui = painter->gather(rt->world, big_w, big_h);
+        screen.width = width;
+        screen.height = height;
+        ASSERT_TRUE(scene.drawn && scene.amounts.radial_blur > 0 && !scene.particles.empty())
+            << "the launch shows no radial blur or no particles";
+        shot = std::make_unique<app::LargeScreenshot>(scene, std::move(ui), big_w, big_h,
+                                                      std::vector<std::filesystem::path>{}, engine::Color{0, 0, 0, 1});
+    }
+    EXPECT_GT(frames_drawing, 20) << "the picture was not drawn over many frames";
+    const auto picture = shot->take();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, big_w);
+    ASSERT_EQ(picture->height, big_h);
+    if (const char* dir = std::getenv("DRAGRACE_WRITE_RACE_PICTURES")) {
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(engine::write_png(std::filesystem::path(dir) / "banded_4x.png", *picture, error)) << error;
+        EXPECT_TRUE(engine::write_png(std::filesystem::path(dir) / "in_one_go_4x.png", in_one_go, error)) << error;
+        EXPECT_TRUE(engine::write_png(std::filesystem::path(dir) / "banded_4x_quarter.png",
+                                      half_size(half_size(*picture)), error))
+            << error;
+    }
+    // Pixel by pixel: the same pixels at the same places, drawn by the same shaders.
+    long long off = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < picture->rgba.size(); ++i) {
+        const int d = std::abs(int(picture->rgba[i]) - int(in_one_go.rgba[i]));
+        worst = std::max(worst, d);
+        off += d > 2 ? 1 : 0;
+    }
+    const double share = double(off) / double(picture->rgba.size());
+    std::printf("banded against in one go: %.6f %% of channels more than 2 apart, the worst %d apart\n", share * 100,
+                worst);
+    EXPECT_LT(share, 1e-4) << "the banded picture is not the frame drawn in one go";
+    EXPECT_TRUE(compare_pictures(half_size(*picture), half_size(in_one_go)).looks_alike());
 }
 
 }  // namespace

@@ -62,14 +62,27 @@ TEST_F(PostEffects, AFrameDrawnAgainAtAnotherSizeBlendsNoPastAndLeavesTheHistory
     step_and_draw();  // red
     subject->color = {0, 0, 1, 1};
     step_and_draw();  // half red, half blue
-    // The same frame again, larger (a screenshot): the frame as it is.
+    // The same frame again, larger (a screenshot): its scene into a texture, then its effects
+    // from there, the lower half first and then the upper (as a large picture is drawn, a
+    // band at a time): the frame as it is.
     std::string error;
-    auto big = RenderTarget::create(width * 2, height * 2, error);
+    const int w = width * 2, h = height * 2;
+    auto scene = RenderTarget::create(w, h, {.depth = true, .texture = true}, error);
+    ASSERT_TRUE(scene) << error;
+    auto big = RenderTarget::create(w, h, {.depth = false, .texture = false}, error);
     ASSERT_TRUE(big) << error;
-    big->bind();
-    renderer->draw(world, width * 2, height * 2);
+    const SceneFrame frame = renderer->gather(world, w, h);
+    ASSERT_GT(frame.amounts.motion_blur, 0);
+    scene->bind();
+    renderer->submit_scene(frame, w, h);
+    for (int top : {h / 2, 0}) {
+        big->bind_rows(top, h / 2);
+        renderer->submit_post(frame, scene->texture(), w, h);
+    }
+    RenderTarget::end_rows();
     const Pixels again = big->read_pixels();
-    EXPECT_LT(colour_distance(rgb_at(again, width, height), {0, 0, 1, 1}), 0.02f);
+    for (int y : {h / 2 - 1, h / 2})  // one in each band
+        EXPECT_LT(colour_distance(rgb_at(again, width, y), {0, 0, 1, 1}), 0.02f) << "row " << y;
     // The next frame still blends the frames before it.
     subject->color = {1, 0, 0, 1};
     const Pixels next = step_and_draw();
