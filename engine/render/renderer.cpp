@@ -11,6 +11,7 @@
 #include "engine/render/particle_sim.h"
 #include "engine/render/post_chain.h"
 #include "engine/render/shaders.h"
+#include "engine/render/surface_programs.h"
 
 #include <GLES3/gl3.h>
 
@@ -91,11 +92,6 @@ float largest_scale(const Mat4& m) {
     return std::max({length(m.column(0)), length(m.column(1)), length(m.column(2))});
 }
 
-struct SurfaceUniforms {
-    GLint model, normal_matrix, view_proj, repeat_step, eye, sun_dir, sun_color, ambient_sky, ambient_ground, sky_top,
-        sky_horizon, fog_color, fog, color, color2, pattern, pattern_size, extent, emission, gloss, variation, mode;
-};
-
 struct ParticleInstance {
     float x, y, z, size;
     float r, g, b, a;
@@ -110,8 +106,8 @@ struct EmitterEntry {
 }  // namespace
 
 struct Renderer::Impl {
-    gl::Program surface, sky, particles;
-    SurfaceUniforms su{};
+    gl::Program sky, particles;
+    SurfacePrograms surfaces;
     GLint sky_right = -1, sky_up = -1, sky_forward = -1, sky_top = -1, sky_horizon = -1, sky_fog = -1, sky_sun = -1,
           sky_sun_color = -1;
     GLint p_view_proj = -1, p_right = -1, p_up = -1, p_eye = -1, p_fog = -1, p_additive = -1, p_fog_color = -1;
@@ -144,7 +140,7 @@ struct Renderer::Impl {
     void set_environment(const Environment& env, const View& view);
     void draw_surface(const GpuMesh& mesh, const Mat4& model, int copies, Vec3 step, Vec3 extent, Color color,
                       Color color2, SurfacePattern pattern, float pattern_size, float emission, float gloss,
-                      float variation, int mode);
+                      float variation, SurfaceMode mode);
     bool mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view, float far) const;
     void draw_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far);
     void sort_near_first(std::vector<MeshRenderer*>& list, const View& view);
@@ -154,9 +150,7 @@ struct Renderer::Impl {
 };
 
 bool Renderer::Impl::init(std::string& error) {
-    auto s = gl::link_program("surface", shaders::surface_vertex, shaders::surface_fragment, error);
-    if (!s) return false;
-    surface = gl::Program(*s);
+    if (!surfaces.init(noise_unit, error)) return false;
     auto k = gl::link_program("sky", shaders::sky_vertex, shaders::sky_fragment, error);
     if (!k) return false;
     sky = gl::Program(*k);
@@ -165,15 +159,6 @@ bool Renderer::Impl::init(std::string& error) {
     particles = gl::Program(*p);
     if (!post.init(error)) return false;
 
-    const gl::Program& u = surface;
-    su = {u.uniform("u_model"),          u.uniform("u_normal_matrix"), u.uniform("u_view_proj"),
-          u.uniform("u_repeat_step"),    u.uniform("u_eye"),           u.uniform("u_sun_dir"),
-          u.uniform("u_sun_color"),      u.uniform("u_ambient_sky"),   u.uniform("u_ambient_ground"),
-          u.uniform("u_sky_top"),        u.uniform("u_sky_horizon"),   u.uniform("u_fog_color"),
-          u.uniform("u_fog"),            u.uniform("u_color"),         u.uniform("u_color2"),
-          u.uniform("u_pattern"),        u.uniform("u_pattern_size"),  u.uniform("u_extent"),
-          u.uniform("u_emission"),       u.uniform("u_gloss"),         u.uniform("u_variation"),
-          u.uniform("u_mode")};
     sky_right = sky.uniform("u_right");
     sky_up = sky.uniform("u_up");
     sky_forward = sky.uniform("u_forward");
@@ -192,8 +177,6 @@ bool Renderer::Impl::init(std::string& error) {
 
     glGenVertexArrays(1, &empty_vao);
     if (!make_noise_texture(error)) return false;
-    glUseProgram(surface.id());
-    glUniform1i(surface.uniform("u_noise"), noise_unit);
     // Particles: a shared quad's corners, and one instance record a particle.
     glGenVertexArrays(1, &particle_vao);
     glGenBuffers(1, &corner_vbo);
@@ -259,40 +242,43 @@ const Mat4& Renderer::Impl::world_matrix(const GameObject& o) {
 }
 
 void Renderer::Impl::set_environment(const Environment& env, const View& view) {
-    const Vec3 sun = normalized(length_squared(env.sun_direction) > 0 ? env.sun_direction : Vec3::up());
-    glUseProgram(surface.id());
     glActiveTexture(GL_TEXTURE0 + noise_unit);
     glBindTexture(GL_TEXTURE_2D, noise_texture);
     glActiveTexture(GL_TEXTURE0);
-    glUniformMatrix4fv(su.view_proj, 1, GL_FALSE, view.view_proj.m.data());
-    glUniform3f(su.eye, view.eye.x, view.eye.y, view.eye.z);
-    glUniform3f(su.sun_dir, sun.x, sun.y, sun.z);
-    auto colour = [](GLint at, Color c) { glUniform3f(at, c.r, c.g, c.b); };
-    colour(su.sun_color, env.sun_color);
-    colour(su.ambient_sky, env.ambient_sky);
-    colour(su.ambient_ground, env.ambient_ground);
-    colour(su.sky_top, env.sky_top);
-    colour(su.sky_horizon, env.sky_horizon);
-    colour(su.fog_color, env.fog_color);
-    glUniform2f(su.fog, env.fog_start, std::max(env.fog_end, env.fog_start + 0.01f));
+    SurfaceFrame frame;
+    frame.view_proj = view.view_proj.m;
+    frame.eye = view.eye;
+    frame.sun_dir = normalized(length_squared(env.sun_direction) > 0 ? env.sun_direction : Vec3::up());
+    frame.sun_color = env.sun_color;
+    frame.ambient_sky = env.ambient_sky;
+    frame.ambient_ground = env.ambient_ground;
+    frame.sky_top = env.sky_top;
+    frame.sky_horizon = env.sky_horizon;
+    frame.fog_color = env.fog_color;
+    frame.fog_start = env.fog_start;
+    frame.fog_end = std::max(env.fog_end, env.fog_start + 0.01f);
+    surfaces.begin_frame(frame);
 }
 
 void Renderer::Impl::draw_surface(const GpuMesh& mesh, const Mat4& model, int copies, Vec3 step, Vec3 extent,
                                   Color color, Color color2, SurfacePattern pattern, float pattern_size,
-                                  float emission, float gloss, float variation, int mode) {
+                                  float emission, float gloss, float variation, SurfaceMode mode) {
+    gloss = std::clamp(gloss, 0.0f, 1.0f);
+    variation = std::clamp(variation, 0.0f, 1.0f);
+    const SurfacePrograms::Uniforms* su = surfaces.use({pattern, mode, gloss > 0, variation > 0});
+    if (!su) return;
     const auto nm = normal_matrix(model);
-    glUniformMatrix4fv(su.model, 1, GL_FALSE, model.m.data());
-    glUniformMatrix3fv(su.normal_matrix, 1, GL_FALSE, nm.data());
-    glUniform3f(su.repeat_step, step.x, step.y, step.z);
-    glUniform3f(su.extent, extent.x, extent.y, extent.z);
-    glUniform4f(su.color, color.r, color.g, color.b, color.a);
-    glUniform4f(su.color2, color2.r, color2.g, color2.b, color2.a);
-    glUniform1i(su.pattern, int(pattern));
-    glUniform1f(su.pattern_size, pattern_size);
-    glUniform1f(su.emission, std::clamp(emission, 0.0f, 1.0f));
-    glUniform1f(su.gloss, std::clamp(gloss, 0.0f, 1.0f));
-    glUniform1f(su.variation, std::clamp(variation, 0.0f, 1.0f));
-    glUniform1i(su.mode, mode);
+    glUniformMatrix4fv(su->model, 1, GL_FALSE, model.m.data());
+    glUniformMatrix3fv(su->normal_matrix, 1, GL_FALSE, nm.data());
+    glUniform3f(su->repeat_step, step.x, step.y, step.z);
+    glUniform3f(su->extent, extent.x, extent.y, extent.z);
+    glUniform4f(su->color, color.r, color.g, color.b, color.a);
+    glUniform4f(su->color2, color2.r, color2.g, color2.b, color2.a);
+    glUniform1i(su->pattern, int(pattern));
+    glUniform1f(su->pattern_size, pattern_size);
+    glUniform1f(su->emission, std::clamp(emission, 0.0f, 1.0f));
+    glUniform1f(su->gloss, gloss);
+    glUniform1f(su->variation, variation);
     glBindVertexArray(mesh.vao);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_SHORT, nullptr, copies);
     ++stats.draw_calls;
@@ -319,7 +305,7 @@ void Renderer::Impl::draw_meshes(const std::vector<MeshRenderer*>& list, const V
         const Mat4 model = world_matrix(m->game_object()) * Mat4::trs(m->center, Quat::identity(), Vec3::one());
         if (!mesh_visible(*m, mesh, model, view, far)) continue;
         draw_surface(mesh, model, std::clamp(m->repeat, 1, max_copies), m->repeat_step, m->size, m->color, m->color2,
-                     m->pattern, m->pattern_size, m->emission, m->gloss, m->variation, 0);
+                     m->pattern, m->pattern_size, m->emission, m->gloss, m->variation, SurfaceMode::mesh);
     }
 }
 
@@ -363,7 +349,6 @@ void Renderer::Impl::draw_sky(const Environment& env, const View& view) {
 void Renderer::Impl::draw_decals(const World& world, const View& view, float far) {
     const std::vector<Decal*> decals = world.find_all<Decal>();
     if (decals.empty()) return;
-    glUseProgram(surface.id());
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -389,7 +374,7 @@ void Renderer::Impl::draw_decals(const World& world, const View& view, float far
             const float radius = length(extent) / 2 * largest_scale(model);
             if (distance(centre, view.eye) - radius > far || !view.sees(centre, radius)) continue;
             draw_surface(mesh, model, 1, {}, extent, d->color, d->color2, d->pattern, d->pattern_size, 0, 0, 0,
-                         blend == DecalBlend::alpha ? 1 : 2);
+                         blend == DecalBlend::alpha ? SurfaceMode::decal_over : SurfaceMode::decal_light);
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -529,7 +514,6 @@ void Renderer::Impl::draw(const World& world, int width, int height) {
         std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
             return length_squared(a->transform().position() - view.eye) > length_squared(b->transform().position() - view.eye);
         });
-        glUseProgram(surface.id());
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);

@@ -9,6 +9,7 @@ namespace engine::shaders {
 inline constexpr int noise_size = 1024;
 extern const char* const noise_fragment;
 extern const char* const surface_vertex;
+// Without its version line: SurfacePrograms puts that and the defines that choose its parts first.
 extern const char* const surface_fragment;
 // The sky gradient and sun, behind everything (drawn at the far plane).
 extern const char* const sky_vertex;
