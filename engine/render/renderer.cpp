@@ -8,6 +8,7 @@
 #include "engine/render/mat4.h"
 #include "engine/render/mesh_cache.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_layer.h"
 #include "engine/render/particle_sim.h"
 #include "engine/render/post_chain.h"
 #include "engine/render/shaders.h"
@@ -113,6 +114,9 @@ struct Renderer::Impl {
     GLint p_view_proj = -1, p_right = -1, p_up = -1, p_eye = -1, p_fog = -1, p_additive = -1, p_fog_color = -1;
     MeshCache meshes;
     PostChain post;
+    ParticleLayer layer;
+    GLuint layer_scene = 0;  // the post chain's scene framebuffer this draw, else 0: no layer
+    int draw_width = 0, draw_height = 0;
     GLuint empty_vao = 0, particle_vao = 0, corner_vbo = 0, instance_vbo = 0, noise_texture = 0;
     std::unordered_map<const ParticleSystem*, EmitterEntry> emitters;
     std::int64_t particles_frame = -1;
@@ -120,7 +124,7 @@ struct Renderer::Impl {
     std::uint32_t next_seed = 1;
     std::unordered_map<const GameObject*, Mat4> matrices;  // this draw's world matrices
     std::vector<ParticleSprite> sprites;
-    std::vector<ParticleInstance> instances;
+    std::vector<ParticleInstance> instances, layer_instances;
     std::vector<std::pair<float, MeshRenderer*>> sort_keys;
     Stats stats;
 
@@ -158,6 +162,7 @@ bool Renderer::Impl::init(std::string& error) {
     if (!p) return false;
     particles = gl::Program(*p);
     if (!post.init(error)) return false;
+    if (!layer.init(error)) return false;
 
     sky_right = sky.uniform("u_right");
     sky_up = sky.uniform("u_up");
@@ -392,9 +397,33 @@ void Renderer::Impl::draw_particles(const World& world, const View& view, const 
     struct Batch {
         std::size_t first = 0, count = 0;
         bool additive = false;
+        bool after_layer = false;  // of a system after one with sprites in the layer
     };
-    std::vector<Batch> batches;
+    std::vector<Batch> batches, layer_batches;
     instances.clear();
+    layer_instances.clear();
+    // Sprites wider than this share of the screen's height go into the half-resolution layer
+    // (only over the post chain's scene, whose depth it can copy).
+    constexpr float layer_share = 1.0f / 8;
+    const float pixels_per_metre_at_1m = float(draw_height) / (2 * view.tan_y);
+    ParticleLayer::Box box{draw_width, draw_height, 0, 0};
+    auto add_to_box = [&](const ParticleSprite& s, float depth) {
+        const float c[4] = {s.position.x, s.position.y, s.position.z, 1};
+        const Mat4& m = view.view_proj;
+        float clip[4];
+        for (int r = 0; r < 4; ++r) clip[r] = m.at(r, 0) * c[0] + m.at(r, 1) * c[1] + m.at(r, 2) * c[2] + m.at(r, 3);
+        if (depth < 0.05f || clip[3] < 0.05f) {
+            box = {0, 0, draw_width, draw_height};
+            return;
+        }
+        const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * float(draw_width);
+        const float y = (clip[1] / clip[3] * 0.5f + 0.5f) * float(draw_height);
+        const float r = s.size * 0.5f * pixels_per_metre_at_1m / depth + 2;
+        box.x0 = std::min(box.x0, int(std::floor(x - r)));
+        box.y0 = std::min(box.y0, int(std::floor(y - r)));
+        box.x1 = std::max(box.x1, int(std::ceil(x + r)));
+        box.y1 = std::max(box.y1, int(std::ceil(y + r)));
+    };
     for (const ParticleSystem* system : systems) {
         auto it = emitters.find(system);
         if (it != emitters.end() && it->second.alive.expired()) {
@@ -417,14 +446,23 @@ void Renderer::Impl::draw_particles(const World& world, const View& view, const 
             std::sort(sprites.begin(), sprites.end(), [&](const ParticleSprite& a, const ParticleSprite& b) {
                 return length_squared(a.position - view.eye) > length_squared(b.position - view.eye);
             });
-        batches.push_back({instances.size(), sprites.size(), system->additive});
-        for (const ParticleSprite& s : sprites)
-            instances.push_back({s.position.x, s.position.y, s.position.z, s.size, s.color.r, s.color.g, s.color.b,
-                                 s.color.a});
+        const std::size_t first = instances.size(), layer_first = layer_instances.size();
+        for (const ParticleSprite& s : sprites) {
+            const float depth = dot(s.position - view.eye, view.forward);
+            const bool large = layer_scene != 0 && s.size * pixels_per_metre_at_1m >=
+                                                       layer_share * float(draw_height) * std::max(depth, 1e-3f);
+            if (large) add_to_box(s, depth);
+            (large ? layer_instances : instances)
+                .push_back({s.position.x, s.position.y, s.position.z, s.size, s.color.r, s.color.g, s.color.b, s.color.a});
+        }
+        if (instances.size() > first)
+            batches.push_back({first, instances.size() - first, system->additive, !layer_batches.empty()});
+        if (layer_instances.size() > layer_first)
+            layer_batches.push_back({layer_first, layer_instances.size() - layer_first, system->additive});
     }
     // Systems gone or inactive lose their particles.
     std::erase_if(emitters, [&](const auto& e) { return e.second.seen != frame; });
-    if (instances.empty()) return;
+    if (instances.empty() && layer_instances.empty()) return;
 
     glUseProgram(particles.id());
     glUniformMatrix4fv(p_view_proj, 1, GL_FALSE, view.view_proj.m.data());
@@ -435,28 +473,51 @@ void Renderer::Impl::draw_particles(const World& world, const View& view, const 
     glUniform3f(p_fog_color, env.fog_color.r, env.fog_color.g, env.fog_color.b);
     glBindVertexArray(particle_vao);
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    // One buffer: the full-resolution sprites, then the layer's.
+    const std::size_t layer_base = instances.size();
+    instances.insert(instances.end(), layer_instances.begin(), layer_instances.end());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(ParticleInstance)), instances.data(),
                  GL_STREAM_DRAW);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    for (const Batch& b : batches) {
-        const auto base = b.first * sizeof(ParticleInstance);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<const void*>(base));
-        glVertexAttribDivisor(1, 1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
-                              reinterpret_cast<const void*>(base + 4 * sizeof(float)));
-        glVertexAttribDivisor(2, 1);
-        if (b.additive)
-            glBlendFunc(GL_ONE, GL_ONE);
-        else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        glUniform1i(p_additive, b.additive ? 1 : 0);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(b.count));
-        ++stats.draw_calls;
-        stats.triangles += int(b.count) * 2;
+    auto draw_batches = [&](const std::vector<Batch>& list, std::size_t base_index, bool into_layer, bool after_layer) {
+        for (const Batch& b : list) {
+            if (b.after_layer != after_layer) continue;
+            const auto base = (base_index + b.first) * sizeof(ParticleInstance);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<const void*>(base));
+            glVertexAttribDivisor(1, 1);
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                                  reinterpret_cast<const void*>(base + 4 * sizeof(float)));
+            glVertexAttribDivisor(2, 1);
+            if (into_layer)
+                ParticleLayer::blend(b.additive);
+            else if (b.additive)
+                glBlendFunc(GL_ONE, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            glUniform1i(p_additive, b.additive ? 1 : 0);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(b.count));
+            ++stats.draw_calls;
+            stats.triangles += int(b.count) * 2;
+        }
+    };
+    // Systems keep their order: the layer goes over the small sprites of its own systems and
+    // the ones before (the large ones are mostly the nearest), under the systems after them.
+    draw_batches(batches, 0, false, false);
+    if (!layer_batches.empty()) {
+        layer.begin(layer_scene, draw_width, draw_height);
+        glUseProgram(particles.id());
+        glBindVertexArray(particle_vao);
+        draw_batches(layer_batches, layer_base, true, false);
+        layer.finish(layer_scene, draw_width, draw_height, box);
+        stats.draw_calls += 2;
+        glUseProgram(particles.id());
+        glBindVertexArray(particle_vao);
+        glEnable(GL_BLEND);
+        draw_batches(batches, 0, false, true);
     }
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
@@ -485,10 +546,15 @@ void Renderer::Impl::draw(const World& world, int width, int height) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     const bool again = world.time().frame == drawn_frame;  // a screenshot draws the frame again
     drawn_frame = world.time().frame;
-    if (amounts.any())
-        glBindFramebuffer(GL_FRAMEBUFFER, post.begin(width, height, again));
-    else
+    layer_scene = 0;
+    draw_width = width;
+    draw_height = height;
+    if (amounts.any()) {
+        layer_scene = post.begin(width, height, again);
+        glBindFramebuffer(GL_FRAMEBUFFER, layer_scene);
+    } else {
         post.forget_history();
+    }
     glViewport(0, 0, width, height);
 
     glClearColor(env.fog_color.r, env.fog_color.g, env.fog_color.b, 1);

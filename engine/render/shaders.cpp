@@ -283,9 +283,17 @@ void main() {
     if (a <= 0.002) discard;
     if (u_additive == 1)
         frag = vec4(v_color.rgb * a * (1.0 - v_fog), 1.0);
-    else
-        frag = vec4(mix(v_color.rgb, u_fog_color, v_fog), a);
+    else  // premultiplied: over the scene, or into the particle layer
+        frag = vec4(mix(v_color.rgb, u_fog_color, v_fog) * a, a);
 }
+)";
+
+const char* const layer_fragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_layer;
+out vec4 frag;
+void main() { frag = texture(u_layer, v_uv); }
 )";
 
 const char* const post_vertex = R"(#version 300 es
