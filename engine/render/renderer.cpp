@@ -35,6 +35,7 @@ struct View {
     Mat4 view_proj;
     Vec3 eye, right, up, forward;
     float tan_x = 1, tan_y = 1;
+    float near_clip = 0.01f;
     std::array<std::array<float, 4>, 6> planes{};  // frustum planes, inside when a·p + d >= 0
 
     bool sees(Vec3 centre, float radius) const {
@@ -58,6 +59,7 @@ View make_view(const Camera& camera, int width, int height) {
     v.forward = rotation * Vec3::forward();
     v.tan_y = std::tan(fov * std::numbers::pi_v<float> / 360);
     v.tan_x = v.tan_y * aspect;
+    v.near_clip = near_clip;
     v.view_proj = Mat4::perspective(fov, aspect, near_clip, far_clip) * Mat4::view(v.eye, rotation);
     // Planes from the rows of the combined matrix.
     const Mat4& m = v.view_proj;
@@ -412,7 +414,7 @@ void Renderer::Impl::draw_particles(const World& world, const View& view, const 
         const Mat4& m = view.view_proj;
         float clip[4];
         for (int r = 0; r < 4; ++r) clip[r] = m.at(r, 0) * c[0] + m.at(r, 1) * c[1] + m.at(r, 2) * c[2] + m.at(r, 3);
-        if (depth < 0.05f || clip[3] < 0.05f) {
+        if (clip[3] < 0.05f) {
             box = {0, 0, draw_width, draw_height};
             return;
         }
@@ -448,9 +450,11 @@ void Renderer::Impl::draw_particles(const World& world, const View& view, const 
             });
         const std::size_t first = instances.size(), layer_first = layer_instances.size();
         for (const ParticleSprite& s : sprites) {
+            // A camera-facing sprite lies at one depth: nearer than the near plane, none of it shows.
             const float depth = dot(s.position - view.eye, view.forward);
+            if (depth <= view.near_clip) continue;
             const bool large = layer_scene != 0 && s.size * pixels_per_metre_at_1m >=
-                                                       layer_share * float(draw_height) * std::max(depth, 1e-3f);
+                                                       layer_share * float(draw_height) * depth;
             if (large) add_to_box(s, depth);
             (large ? layer_instances : instances)
                 .push_back({s.position.x, s.position.y, s.position.z, s.size, s.color.r, s.color.g, s.color.b, s.color.a});
