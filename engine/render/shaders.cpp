@@ -28,8 +28,8 @@ void main() {
 )";
 
 const char* const surface_fragment = R"(
-// Chosen per program (SurfacePrograms): PATTERN, the pattern's number or -1 to read it from
-// u_pattern; MODE, 0 a mesh, 1 a decal over, 2 a decal adding light; GLOSS and VARIATION, 1
+// Chosen per program (SurfacePrograms): PATTERN, the pattern's number, or -1 to read one of
+// the decal patterns from u_pattern; MODE, 0 a mesh, 1 a decal over, 2 a decal adding light; GLOSS and VARIATION, 1
 // for surfaces that have them. What a program's surfaces never need is left out of it.
 precision highp float;
 in vec3 v_world;
@@ -49,10 +49,13 @@ uniform vec2 u_fog;  // start, end (m)
 uniform vec4 u_color;
 uniform vec4 u_color2;
 #if PATTERN < 0
+// The decals' program: plain, glow, blob and tire marks, chosen by u_pattern.
 uniform int u_pattern;
 int pattern_number() { return u_pattern; }
+#define MESH_PATTERNS false
 #else
 int pattern_number() { return PATTERN; }
+#define MESH_PATTERNS true
 #endif
 uniform float u_pattern_size;
 uniform vec3 u_extent;  // the mesh's size
@@ -94,7 +97,7 @@ vec4 paint(vec3 p, vec3 n) {
     vec4 base = u_color;
     float s = max(u_pattern_size, 1e-3);
     int pattern = pattern_number();
-    if (pattern == 1) {  // road
+    if (MESH_PATTERNS && pattern == 1) {  // road
         float grain = noise(p.xz * 6.0) * 0.5 + noise(p.xz * 0.35) * 0.5;
         vec3 asphalt = base.rgb * (0.86 + 0.24 * grain);
         float half_width = u_extent.x * 0.5;
@@ -102,18 +105,18 @@ vec4 paint(vec3 p, vec3 n) {
         float dash = band(p.x, 0.07) * step(fract(p.z / s), 0.45);
         return vec4(mix(asphalt, u_color2.rgb, max(edge, dash)), base.a);
     }
-    if (pattern == 2) {  // checker
+    if (MESH_PATTERNS && pattern == 2) {  // checker
         vec2 q = floor(face_plane(p, n) / s);
         return mod(q.x + q.y, 2.0) < 0.5 ? base : u_color2;
     }
-    if (pattern == 3) {  // stripe (two bands with a gap)
+    if (MESH_PATTERNS && pattern == 3) {  // stripe (two bands with a gap)
         float on = band(abs(p.x) - s * 0.3, s * 0.2) * step(abs(n.x), 0.7);
         return mix(base, u_color2, on);
     }
-    if (pattern == 4) {  // bands along z
+    if (MESH_PATTERNS && pattern == 4) {  // bands along z
         return mod(floor(p.z / s), 2.0) < 0.5 ? base : u_color2;
     }
-    if (pattern == 5) {  // spokes on the round faces
+    if (MESH_PATTERNS && pattern == 5) {  // spokes on the round faces
         vec3 a = abs(n);
         float m = max(a.x, max(a.y, a.z));
         vec2 q = a.x == m ? p.yz : (a.y == m ? p.xz : p.xy);
@@ -125,12 +128,12 @@ vec4 paint(vec3 p, vec3 n) {
         float hub = 1.0 - smoothstep(0.22, 0.26, r);
         return mix(u_color2, base, max(1.0 - spoke, hub));
     }
-    if (pattern == 6) {  // grass
+    if (MESH_PATTERNS && pattern == 6) {  // grass
         float mow = mod(floor(p.z / s), 2.0) < 0.5 ? 0.9 : 1.06;
         float mottle = noise(p.xz * 0.7) * 0.6 + noise(p.xz * 4.0) * 0.4;
         return vec4(mix(base.rgb, u_color2.rgb, mottle * 0.6) * mow, base.a);
     }
-    if (pattern == 7) {  // crowd
+    if (MESH_PATTERNS && pattern == 7) {  // crowd
         vec2 q = face_plane(p, n) / s;
         vec2 cell = floor(q), f = fract(q);
         float h = hash(cell);
@@ -142,7 +145,7 @@ vec4 paint(vec3 p, vec3 n) {
         vec3 c = mix(base.rgb, shirt, body);
         return vec4(mix(c, skin, head), base.a);
     }
-    if (pattern == 8) {  // windows
+    if (MESH_PATTERNS && pattern == 8) {  // windows
         vec2 q = face_plane(p, n) / s;
         vec2 f = fract(q);
         float window = step(0.2, f.x) * step(f.x, 0.8) * step(0.3, f.y) * step(f.y, 0.8);

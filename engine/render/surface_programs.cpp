@@ -7,9 +7,15 @@ namespace engine {
 
 namespace {
 
-// Decals choose their pattern by a uniform: one program a mode serves all of them.
+bool decal_pattern(SurfacePattern p) {
+    return p == SurfacePattern::none || p == SurfacePattern::glow || p == SurfacePattern::blob ||
+           p == SurfacePattern::tire_marks;
+}
+
+// Decals of the decal patterns choose theirs by a uniform: one program a mode serves them all
+// (a decal with another pattern gets a program of its own).
 SurfaceVariant normalised(SurfaceVariant v) {
-    if (v.mode != SurfaceMode::mesh) v.pattern = SurfacePattern::none;
+    if (v.mode != SurfaceMode::mesh && decal_pattern(v.pattern)) v.pattern = SurfacePattern::none;
     return v;
 }
 
@@ -17,7 +23,8 @@ SurfaceVariant normalised(SurfaceVariant v) {
 
 std::string SurfacePrograms::fragment_source(const SurfaceVariant& variant) {
     const SurfaceVariant v = normalised(variant);
-    const int pattern = v.mode == SurfaceMode::mesh ? int(v.pattern) : -1;
+    const bool shared = v.mode != SurfaceMode::mesh && v.pattern == SurfacePattern::none;
+    const int pattern = shared ? -1 : int(v.pattern);
     std::string source = "#version 300 es\n";
     source += "#define PATTERN " + std::to_string(pattern) + "\n";
     source += "#define MODE " + std::to_string(int(v.mode)) + "\n";

@@ -3,8 +3,9 @@
 // whether it is a mesh or a decal (over, or adding light), glossy or not, copies varied or not.
 // Each program holds only the arithmetic its surfaces need: a shader that chose among all
 // patterns by a uniform would make a software rasteriser work through every pattern for
-// every pixel. Decals, which cover little of the screen, share one program a mode and choose
-// their pattern by a uniform. A program is linked the first time it is asked for.
+// every pixel. Decals of the decal patterns (plain, glow, blob, tire marks), which cover
+// little of the screen, share one program a mode and choose their pattern by a uniform. A
+// program is linked the first time it is asked for.
 //
 //   programs.begin_frame(frame);                 // the light, fog and view of this draw
 //   const auto* u = programs.use(variant_of(...));
