@@ -313,7 +313,8 @@ precision mediump float;
 in vec2 v_uv;
 uniform sampler2D u_image;
 out vec4 frag;
-void main() { frag = vec4(texture(u_image, v_uv).rgb, 1.0); }
+// Pixel for pixel (the same size): a plain fetch, no filtering to work out.
+void main() { frag = vec4(texelFetch(u_image, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
 )";
 
 const char* const post_fragment = R"(#version 300 es
@@ -343,7 +344,8 @@ void main() {
         c = texture(u_image, v_uv).rgb;
     }
     // Motion blur: the share u_motion of the frames before.
-    if (u_motion > 0.0) c = mix(c, texture(u_history, v_uv).rgb, u_motion);
+    // The history is the picture's size: fetched pixel for pixel.
+    if (u_motion > 0.0) c = mix(c, texelFetch(u_history, ivec2(gl_FragCoord.xy), 0).rgb, u_motion);
     frag = vec4(c, 1.0);
 }
 )";
