@@ -146,8 +146,10 @@ struct Renderer::Impl {
     void set_environment(const Environment& env, const View& view);
     void draw_surface(const GpuMesh& mesh, const Mat4& model, int copies, Vec3 step, Vec3 extent, Color color,
                       Color color2, SurfacePattern pattern, float pattern_size, float emission, float gloss,
-                      float variation, SurfaceMode mode);
+                      float variation, SurfaceMode mode, int first_copy = 0);
     bool mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view, float far) const;
+    static std::pair<int, int> visible_copies(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model,
+                                              const View& view, float far);
     void draw_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far);
     void sort_near_first(std::vector<MeshRenderer*>& list, const View& view);
     void draw_sky(const Environment& env, const View& view);
@@ -269,7 +271,7 @@ void Renderer::Impl::set_environment(const Environment& env, const View& view) {
 
 void Renderer::Impl::draw_surface(const GpuMesh& mesh, const Mat4& model, int copies, Vec3 step, Vec3 extent,
                                   Color color, Color color2, SurfacePattern pattern, float pattern_size,
-                                  float emission, float gloss, float variation, SurfaceMode mode) {
+                                  float emission, float gloss, float variation, SurfaceMode mode, int first_copy) {
     gloss = std::clamp(gloss, 0.0f, 1.0f);
     variation = std::clamp(variation, 0.0f, 1.0f);
     const SurfacePrograms::Uniforms* su = surfaces.use({pattern, mode, gloss > 0, variation > 0});
@@ -278,6 +280,7 @@ void Renderer::Impl::draw_surface(const GpuMesh& mesh, const Mat4& model, int co
     glUniformMatrix4fv(su->model, 1, GL_FALSE, model.m.data());
     glUniformMatrix3fv(su->normal_matrix, 1, GL_FALSE, nm.data());
     glUniform3f(su->repeat_step, step.x, step.y, step.z);
+    glUniform1f(su->first_copy, float(first_copy));
     glUniform3f(su->extent, extent.x, extent.y, extent.z);
     glUniform4f(su->color, color.r, color.g, color.b, color.a);
     glUniform4f(su->color2, color2.r, color2.g, color2.b, color2.a);
@@ -306,13 +309,33 @@ bool Renderer::Impl::mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, co
     return view.sees(centre, radius);
 }
 
+// The first and the number of a row's copies from the first one in view to the last one
+// (those between are drawn too); none in view: 0 of them.
+std::pair<int, int> Renderer::Impl::visible_copies(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model,
+                                                   const View& view, float far) {
+    const int copies = std::clamp(m.repeat, 1, max_copies);
+    const Vec3 middle = (mesh.min + mesh.max) / 2;
+    const float radius = length(mesh.max - mesh.min) / 2 * largest_scale(model);
+    int first = -1, last = -1;
+    for (int i = 0; i < copies; ++i) {
+        const Vec3 centre = model.transform_point(middle + m.repeat_step * float(i));
+        if (distance(centre, view.eye) - radius > far || !view.sees(centre, radius)) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    return first < 0 ? std::pair{0, 0} : std::pair{first, last - first + 1};
+}
+
 void Renderer::Impl::draw_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far) {
     for (const MeshRenderer* m : list) {
         const GpuMesh& mesh = meshes.get(m->mesh());
         const Mat4 model = world_matrix(m->game_object()) * Mat4::trs(m->center, Quat::identity(), Vec3::one());
         if (!mesh_visible(*m, mesh, model, view, far)) continue;
-        draw_surface(mesh, model, std::clamp(m->repeat, 1, max_copies), m->repeat_step, m->size, m->color, m->color2,
-                     m->pattern, m->pattern_size, m->emission, m->gloss, m->variation, SurfaceMode::mesh);
+        // A long row (lamps, trees) is mostly out of view: only the copies in it are drawn.
+        const auto [first, count] = visible_copies(*m, mesh, model, view, far);
+        if (count == 0) continue;
+        draw_surface(mesh, model, count, m->repeat_step, m->size, m->color, m->color2, m->pattern, m->pattern_size,
+                     m->emission, m->gloss, m->variation, SurfaceMode::mesh, first);
     }
 }
 

@@ -10,19 +10,21 @@ uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
 uniform mat4 u_view_proj;
 uniform vec3 u_repeat_step;
+uniform float u_first_copy;  // the copies drawn start at this one
 out vec3 v_world;
 out vec3 v_normal;
 out vec3 v_local;
 out vec3 v_local_normal;
 flat out float v_copy;
 void main() {
-    vec3 object_point = a_position + u_repeat_step * float(gl_InstanceID);
+    float copy = float(gl_InstanceID) + u_first_copy;
+    vec3 object_point = a_position + u_repeat_step * copy;
     vec4 world = u_model * vec4(object_point, 1.0);
     v_world = world.xyz;
     v_normal = u_normal_matrix * a_normal;
     v_local = a_position;
     v_local_normal = a_normal;
-    v_copy = float(gl_InstanceID);
+    v_copy = copy;
     gl_Position = u_view_proj * world;
 }
 )";

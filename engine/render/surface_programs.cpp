@@ -49,7 +49,7 @@ SurfacePrograms::Entry* SurfacePrograms::link(const SurfaceVariant& variant, std
     e.program = gl::Program(*linked);
     const gl::Program& p = e.program;
     e.per_draw = {p.uniform("u_model"),   p.uniform("u_normal_matrix"), p.uniform("u_repeat_step"),
-                  p.uniform("u_extent"),  p.uniform("u_color"),         p.uniform("u_color2"),
+                  p.uniform("u_first_copy"), p.uniform("u_extent"),  p.uniform("u_color"),         p.uniform("u_color2"),
                   p.uniform("u_pattern"), p.uniform("u_pattern_size"),  p.uniform("u_emission"),
                   p.uniform("u_gloss"),   p.uniform("u_variation")};
     e.view_proj = p.uniform("u_view_proj");

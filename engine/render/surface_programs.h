@@ -44,7 +44,7 @@ struct SurfaceFrame {
 class SurfacePrograms {
 public:
     struct Uniforms {
-        GLint model = -1, normal_matrix = -1, repeat_step = -1, extent = -1, color = -1, color2 = -1, pattern = -1,
+        GLint model = -1, normal_matrix = -1, repeat_step = -1, first_copy = -1, extent = -1, color = -1, color2 = -1, pattern = -1,
               pattern_size = -1, emission = -1, gloss = -1, variation = -1;
     };
 
