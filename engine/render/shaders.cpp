@@ -319,35 +319,37 @@ out vec4 frag;
 void main() { frag = vec4(texelFetch(u_image, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
 )";
 
-const char* const post_fragment = R"(#version 300 es
+const char* const post_fragment = R"(
+// RADIAL and MOTION (PostChain): 1 when this pass does the radial blur, blends history in.
 precision highp float;
 in vec2 v_uv;
 uniform sampler2D u_image;
 uniform sampler2D u_history;
 uniform vec2 u_pixels;   // the picture's size
-uniform float u_radial;  // 0: no radial blur
-uniform float u_motion;  // 0: no history blended in
+uniform float u_radial;
+uniform float u_motion;
 out vec4 frag;
 void main() {
+#if RADIAL
     // Radial blur: taps from the pixel towards the centre, the further out the longer the
     // smear. A per-pixel jitter of the taps turns their steps into fine grain. Taps lie at
     // most 2 pixels apart up to 10 of them: near the centre, where the smear is short, a few
     // taps give the same average as ten.
-    vec3 c;
-    if (u_radial > 0.0) {
-        vec2 towards = (vec2(0.5) - v_uv) * u_radial;
-        float reach = length(towards * u_pixels);
-        int taps = int(clamp(ceil(reach * 0.5), 1.0, 10.0));
-        float jitter = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
-        vec3 sum = vec3(0.0);
-        for (int i = 0; i < taps; ++i) sum += texture(u_image, v_uv + towards * ((float(i) + jitter) / float(taps))).rgb;
-        c = sum / float(taps);
-    } else {
-        c = texture(u_image, v_uv).rgb;
-    }
-    // Motion blur: the share u_motion of the frames before.
-    // The history is the picture's size: fetched pixel for pixel.
-    if (u_motion > 0.0) c = mix(c, texelFetch(u_history, ivec2(gl_FragCoord.xy), 0).rgb, u_motion);
+    vec2 towards = (vec2(0.5) - v_uv) * u_radial;
+    float reach = length(towards * u_pixels);
+    int taps = int(clamp(ceil(reach * 0.5), 1.0, 10.0));
+    float jitter = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < taps; ++i) sum += texture(u_image, v_uv + towards * ((float(i) + jitter) / float(taps))).rgb;
+    vec3 c = sum / float(taps);
+#else
+    vec3 c = texelFetch(u_image, ivec2(gl_FragCoord.xy), 0).rgb;
+#endif
+#if MOTION
+    // Motion blur: the share u_motion of the frames before (the history is the picture's
+    // size: fetched pixel for pixel).
+    c = mix(c, texelFetch(u_history, ivec2(gl_FragCoord.xy), 0).rgb, u_motion);
+#endif
     frag = vec4(c, 1.0);
 }
 )";
