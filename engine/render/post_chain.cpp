@@ -3,6 +3,7 @@
 #include "engine/render/shaders.h"
 
 #include <algorithm>
+#include <string>
 
 namespace engine {
 
@@ -15,15 +16,20 @@ bool PostChain::init(std::string& error) {
     auto copy = gl::link_program("post copy", shaders::post_vertex, shaders::copy_fragment, error);
     if (!copy) return false;
     copy_ = gl::Program(*copy);
-    auto effects = gl::link_program("post effects", shaders::post_vertex, shaders::post_fragment, error);
-    if (!effects) return false;
-    effects_ = gl::Program(*effects);
-    radial_amount_ = effects_.uniform("u_radial");
-    motion_amount_ = effects_.uniform("u_motion");
-    pixels_ = effects_.uniform("u_pixels");
-    glUseProgram(effects_.id());
-    glUniform1i(effects_.uniform("u_image"), 0);
-    glUniform1i(effects_.uniform("u_history"), 1);
+    for (int i = 0; i < 4; ++i) {
+        const std::string source = std::string("#version 300 es\n#define RADIAL ") + std::to_string(i & 1) +
+                                   "\n#define MOTION " + std::to_string(i >> 1) + "\n" + shaders::post_fragment;
+        auto effects = gl::link_program("post effects", shaders::post_vertex, source.c_str(), error);
+        if (!effects) return false;
+        Effects& e = effects_[i];
+        e.program = gl::Program(*effects);
+        e.radial_amount = e.program.uniform("u_radial");
+        e.motion_amount = e.program.uniform("u_motion");
+        e.pixels = e.program.uniform("u_pixels");
+        glUseProgram(e.program.id());
+        glUniform1i(e.program.uniform("u_image"), 0);
+        glUniform1i(e.program.uniform("u_history"), 1);
+    }
     glGenVertexArrays(1, &empty_vao_);
     return true;
 }
@@ -114,11 +120,12 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     glBindTexture(GL_TEXTURE_2D, blend ? history_[current_].texture : scene);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene);
-    glUseProgram(effects_.id());
-    glUniform1f(radial_amount_, amounts.radial_blur);
-    glUniform1f(motion_amount_, blend ? amounts.motion_blur : 0.0f);
-    glUniform2f(pixels_, float(width), float(height));
-    pass(effects_, motion ? history_[next].framebuffer : target, width, height);
+    const Effects& e = effects_[(amounts.radial_blur > 0 ? 1 : 0) + (blend ? 2 : 0)];
+    glUseProgram(e.program.id());
+    glUniform1f(e.radial_amount, amounts.radial_blur);
+    glUniform1f(e.motion_amount, amounts.motion_blur);
+    glUniform2f(e.pixels, float(width), float(height));
+    pass(e.program, motion ? history_[next].framebuffer : target, width, height);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -145,10 +152,11 @@ int PostChain::apply_once(const Amounts& amounts, GLuint scene, int width, int h
     glBindTexture(GL_TEXTURE_2D, scene);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene);
-    glUseProgram(effects_.id());
-    glUniform1f(radial_amount_, amounts.radial_blur);
-    glUniform1f(motion_amount_, 0.0f);
-    glUniform2f(pixels_, float(width), float(height));
+    const Effects& e = effects_[amounts.radial_blur > 0 ? 1 : 0];
+    glUseProgram(e.program.id());
+    glUniform1f(e.radial_amount, amounts.radial_blur);
+    glUniform1f(e.motion_amount, 0.0f);
+    glUniform2f(e.pixels, float(width), float(height));
     glViewport(0, 0, width, height);
     gl::draw_fullscreen_triangle(empty_vao_);
     glActiveTexture(GL_TEXTURE1);

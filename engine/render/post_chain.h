@@ -53,8 +53,14 @@ private:
     static void release_surface(Surface& s);
     void pass(const gl::Program& program, GLuint framebuffer, int width, int height);
 
-    gl::Program copy_, effects_;
-    GLint radial_amount_ = -1, motion_amount_ = -1, pixels_ = -1;
+    // The effects pass with (index bit 0) radial blur and (bit 1) the history blended in:
+    // each program holds only its own work.
+    struct Effects {
+        gl::Program program;
+        GLint radial_amount = -1, motion_amount = -1, pixels = -1;
+    };
+    gl::Program copy_;
+    Effects effects_[4];
     GLuint empty_vao_ = 0;
     GLuint depth_ = 0;
     Surface scene_, history_[2];

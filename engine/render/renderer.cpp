@@ -8,10 +8,12 @@
 #include "engine/render/mat4.h"
 #include "engine/render/mesh_cache.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_layer.h"
 #include "engine/render/particle_sim.h"
 #include "engine/render/post_chain.h"
 #include "engine/render/scene_frame.h"
 #include "engine/render/shaders.h"
+#include "engine/render/surface_programs.h"
 
 #include <GLES3/gl3.h>
 
@@ -45,6 +47,7 @@ View make_view(const Camera& camera, int width, int height) {
     v.forward = rotation * Vec3::forward();
     v.tan_y = std::tan(fov * std::numbers::pi_v<float> / 360);
     v.tan_x = v.tan_y * aspect;
+    v.near_clip = near_clip;
     v.view_proj = Mat4::perspective(fov, aspect, near_clip, far_clip) * Mat4::view(v.eye, rotation);
     // Planes from the rows of the combined matrix.
     const Mat4& m = v.view_proj;
@@ -85,11 +88,6 @@ float stretch_bound(const Mat4& m) {
     return std::sqrt(length_squared(m.column(0)) + length_squared(m.column(1)) + length_squared(m.column(2)));
 }
 
-struct SurfaceUniforms {
-    GLint model, normal_matrix, view_proj, repeat_step, eye, sun_dir, sun_color, ambient_sky, ambient_ground, sky_top,
-        sky_horizon, fog_color, fog, color, color2, pattern, pattern_size, extent, emission, gloss, variation, mode;
-};
-
 struct EmitterEntry {
     std::weak_ptr<const bool> alive;  // the system's token: a new system at the same address starts afresh
     ParticleEmitter emitter;
@@ -99,19 +97,23 @@ struct EmitterEntry {
 }  // namespace
 
 struct Renderer::Impl {
-    gl::Program surface, sky, particles;
-    SurfaceUniforms su{};
+    gl::Program sky, particles;
+    SurfacePrograms surfaces;
     GLint sky_right = -1, sky_up = -1, sky_forward = -1, sky_top = -1, sky_horizon = -1, sky_fog = -1, sky_sun = -1,
           sky_sun_color = -1;
     GLint p_view_proj = -1, p_right = -1, p_up = -1, p_eye = -1, p_fog = -1, p_additive = -1, p_fog_color = -1;
     MeshCache meshes;
     PostChain post;
+    ParticleLayer layer;
+    GLuint layer_scene = 0;  // the post chain's scene framebuffer this submit, else 0: no layer
+    int draw_width = 0, draw_height = 0;
     GLuint empty_vao = 0, particle_vao = 0, corner_vbo = 0, instance_vbo = 0, noise_texture = 0;
     std::unordered_map<const ParticleSystem*, EmitterEntry> emitters;
     std::int64_t particles_frame = -1;
     std::uint32_t next_seed = 1;
     std::unordered_map<const GameObject*, Mat4> matrices;  // this gather's world matrices
     std::vector<ParticleSprite> sprites;
+    std::vector<ParticleInstance> instances, layer_instances;  // this submit's, at full and half resolution
     std::vector<std::pair<float, MeshRenderer*>> sort_keys;
     std::optional<std::array<std::array<float, 4>, 2>> band;  // planes of the rows drawn, when a band
     Stats stats;
@@ -136,6 +138,8 @@ struct Renderer::Impl {
     void draw_surface(const SurfaceDraw& d);
     bool mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model, const View& view, float far) const;
     static std::pair<Vec3, Vec3> local_bounds(const MeshRenderer& m, const GpuMesh& mesh);
+    static std::pair<int, int> visible_copies(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model,
+                                              const View& view, float far);
     void set_band(const View& view, int height, int top, int rows);
     bool in_band(const SurfaceDraw& d) const;
     void gather_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far, std::vector<SurfaceDraw>& out);
@@ -149,9 +153,7 @@ struct Renderer::Impl {
 };
 
 bool Renderer::Impl::init(std::string& error) {
-    auto s = gl::link_program("surface", shaders::surface_vertex, shaders::surface_fragment, error);
-    if (!s) return false;
-    surface = gl::Program(*s);
+    if (!surfaces.init(noise_unit, error)) return false;
     auto k = gl::link_program("sky", shaders::sky_vertex, shaders::sky_fragment, error);
     if (!k) return false;
     sky = gl::Program(*k);
@@ -159,16 +161,8 @@ bool Renderer::Impl::init(std::string& error) {
     if (!p) return false;
     particles = gl::Program(*p);
     if (!post.init(error)) return false;
+    if (!layer.init(error)) return false;
 
-    const gl::Program& u = surface;
-    su = {u.uniform("u_model"),          u.uniform("u_normal_matrix"), u.uniform("u_view_proj"),
-          u.uniform("u_repeat_step"),    u.uniform("u_eye"),           u.uniform("u_sun_dir"),
-          u.uniform("u_sun_color"),      u.uniform("u_ambient_sky"),   u.uniform("u_ambient_ground"),
-          u.uniform("u_sky_top"),        u.uniform("u_sky_horizon"),   u.uniform("u_fog_color"),
-          u.uniform("u_fog"),            u.uniform("u_color"),         u.uniform("u_color2"),
-          u.uniform("u_pattern"),        u.uniform("u_pattern_size"),  u.uniform("u_extent"),
-          u.uniform("u_emission"),       u.uniform("u_gloss"),         u.uniform("u_variation"),
-          u.uniform("u_mode")};
     sky_right = sky.uniform("u_right");
     sky_up = sky.uniform("u_up");
     sky_forward = sky.uniform("u_forward");
@@ -187,8 +181,6 @@ bool Renderer::Impl::init(std::string& error) {
 
     glGenVertexArrays(1, &empty_vao);
     if (!make_noise_texture(error)) return false;
-    glUseProgram(surface.id());
-    glUniform1i(surface.uniform("u_noise"), noise_unit);
     // Particles: a shared quad's corners, and one instance record a particle.
     glGenVertexArrays(1, &particle_vao);
     glGenBuffers(1, &corner_vbo);
@@ -254,41 +246,44 @@ const Mat4& Renderer::Impl::world_matrix(const GameObject& o) {
 }
 
 void Renderer::Impl::set_environment(const SceneLook& env, const View& view) {
-    const Vec3 sun = normalized(length_squared(env.sun_direction) > 0 ? env.sun_direction : Vec3::up());
-    glUseProgram(surface.id());
     glActiveTexture(GL_TEXTURE0 + noise_unit);
     glBindTexture(GL_TEXTURE_2D, noise_texture);
     glActiveTexture(GL_TEXTURE0);
-    glUniformMatrix4fv(su.view_proj, 1, GL_FALSE, view.view_proj.m.data());
-    glUniform3f(su.eye, view.eye.x, view.eye.y, view.eye.z);
-    glUniform3f(su.sun_dir, sun.x, sun.y, sun.z);
-    auto colour = [](GLint at, Color c) { glUniform3f(at, c.r, c.g, c.b); };
-    colour(su.sun_color, env.sun_color);
-    colour(su.ambient_sky, env.ambient_sky);
-    colour(su.ambient_ground, env.ambient_ground);
-    colour(su.sky_top, env.sky_top);
-    colour(su.sky_horizon, env.sky_horizon);
-    colour(su.fog_color, env.fog_color);
-    glUniform2f(su.fog, env.fog_start, std::max(env.fog_end, env.fog_start + 0.01f));
+    SurfaceFrame frame;
+    frame.view_proj = view.view_proj.m;
+    frame.eye = view.eye;
+    frame.sun_dir = normalized(length_squared(env.sun_direction) > 0 ? env.sun_direction : Vec3::up());
+    frame.sun_color = env.sun_color;
+    frame.ambient_sky = env.ambient_sky;
+    frame.ambient_ground = env.ambient_ground;
+    frame.sky_top = env.sky_top;
+    frame.sky_horizon = env.sky_horizon;
+    frame.fog_color = env.fog_color;
+    frame.fog_start = env.fog_start;
+    frame.fog_end = std::max(env.fog_end, env.fog_start + 0.01f);
+    surfaces.begin_frame(frame);
 }
 
 void Renderer::Impl::draw_surface(const SurfaceDraw& d) {
     if (band && !in_band(d)) return;
+    const float gloss = std::clamp(d.gloss, 0.0f, 1.0f), variation = std::clamp(d.variation, 0.0f, 1.0f);
+    const SurfacePrograms::Uniforms* su = surfaces.use({d.pattern, d.mode, gloss > 0, variation > 0});
+    if (!su) return;
     const GpuMesh& mesh = *d.mesh;
     const Mat4& model = d.model;
     const auto nm = normal_matrix(model);
-    glUniformMatrix4fv(su.model, 1, GL_FALSE, model.m.data());
-    glUniformMatrix3fv(su.normal_matrix, 1, GL_FALSE, nm.data());
-    glUniform3f(su.repeat_step, d.step.x, d.step.y, d.step.z);
-    glUniform3f(su.extent, d.extent.x, d.extent.y, d.extent.z);
-    glUniform4f(su.color, d.color.r, d.color.g, d.color.b, d.color.a);
-    glUniform4f(su.color2, d.color2.r, d.color2.g, d.color2.b, d.color2.a);
-    glUniform1i(su.pattern, int(d.pattern));
-    glUniform1f(su.pattern_size, d.pattern_size);
-    glUniform1f(su.emission, std::clamp(d.emission, 0.0f, 1.0f));
-    glUniform1f(su.gloss, std::clamp(d.gloss, 0.0f, 1.0f));
-    glUniform1f(su.variation, std::clamp(d.variation, 0.0f, 1.0f));
-    glUniform1i(su.mode, d.mode);
+    glUniformMatrix4fv(su->model, 1, GL_FALSE, model.m.data());
+    glUniformMatrix3fv(su->normal_matrix, 1, GL_FALSE, nm.data());
+    glUniform3f(su->repeat_step, d.step.x, d.step.y, d.step.z);
+    glUniform1f(su->first_copy, float(d.first_copy));
+    glUniform3f(su->extent, d.extent.x, d.extent.y, d.extent.z);
+    glUniform4f(su->color, d.color.r, d.color.g, d.color.b, d.color.a);
+    glUniform4f(su->color2, d.color2.r, d.color2.g, d.color2.b, d.color2.a);
+    glUniform1i(su->pattern, int(d.pattern));
+    glUniform1f(su->pattern_size, d.pattern_size);
+    glUniform1f(su->emission, std::clamp(d.emission, 0.0f, 1.0f));
+    glUniform1f(su->gloss, gloss);
+    glUniform1f(su->variation, variation);
     glBindVertexArray(mesh.vao);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_SHORT, nullptr, d.copies);
     ++stats.draw_calls;
@@ -315,15 +310,35 @@ bool Renderer::Impl::mesh_visible(const MeshRenderer& m, const GpuMesh& mesh, co
     return view.sees(centre, radius);
 }
 
+// The first and the number of a row's copies from the first one in view to the last one
+// (those between are drawn too); none in view: 0 of them.
+std::pair<int, int> Renderer::Impl::visible_copies(const MeshRenderer& m, const GpuMesh& mesh, const Mat4& model,
+                                                   const View& view, float far) {
+    const int copies = std::clamp(m.repeat, 1, max_copies);
+    const Vec3 middle = (mesh.min + mesh.max) / 2;
+    const float radius = length(mesh.max - mesh.min) / 2 * largest_scale(model);
+    int first = -1, last = -1;
+    for (int i = 0; i < copies; ++i) {
+        const Vec3 centre = model.transform_point(middle + m.repeat_step * float(i));
+        if (distance(centre, view.eye) - radius > far || !view.sees(centre, radius)) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    return first < 0 ? std::pair{0, 0} : std::pair{first, last - first + 1};
+}
+
 void Renderer::Impl::gather_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far,
                                    std::vector<SurfaceDraw>& out) {
     for (const MeshRenderer* m : list) {
         const GpuMesh& mesh = meshes.get(m->mesh());
         const Mat4 model = world_matrix(m->game_object()) * Mat4::trs(m->center, Quat::identity(), Vec3::one());
         if (!mesh_visible(*m, mesh, model, view, far)) continue;
+        // A long row (lamps, trees) is mostly out of view: only the copies in it are drawn.
+        const auto [first, count] = visible_copies(*m, mesh, model, view, far);
+        if (count == 0) continue;
         const auto [lo, hi] = local_bounds(*m, mesh);
-        out.push_back({&mesh, model, std::clamp(m->repeat, 1, max_copies), m->repeat_step, m->size, m->color, m->color2,
-                       m->pattern, m->pattern_size, m->emission, m->gloss, m->variation, 0,
+        out.push_back({&mesh, model, count, m->repeat_step, m->size, m->color, m->color2, m->pattern,
+                       m->pattern_size, m->emission, m->gloss, m->variation, SurfaceMode::mesh, first,
                        model.transform_point((lo + hi) / 2), length(hi - lo) / 2 * stretch_bound(model)});
     }
 }
@@ -416,20 +431,20 @@ void Renderer::Impl::gather_decals(const World& world, const View& view, float f
             const float radius = length(extent) / 2 * largest_scale(model);
             if (distance(centre, view.eye) - radius > far || !view.sees(centre, radius)) continue;
             out.push_back({&mesh, model, 1, {}, extent, d->color, d->color2, d->pattern, d->pattern_size, 0, 0, 0,
-                           blend == DecalBlend::alpha ? 1 : 2, centre, length(extent) / 2 * stretch_bound(model)});
+                           blend == DecalBlend::alpha ? SurfaceMode::decal_over : SurfaceMode::decal_light, 0, centre,
+                           length(extent) / 2 * stretch_bound(model)});
         }
     }
 }
 
 void Renderer::Impl::draw_decals(const std::vector<SurfaceDraw>& decals) {
     if (decals.empty()) return;
-    glUseProgram(surface.id());
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
-    for (int mode : {1, 2}) {
-        if (mode == 1)
+    for (SurfaceMode mode : {SurfaceMode::decal_over, SurfaceMode::decal_light}) {
+        if (mode == SurfaceMode::decal_over)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         else
             glBlendFunc(GL_ONE, GL_ONE);
@@ -450,7 +465,7 @@ void Renderer::Impl::gather_particles(const World& world, SceneFrame& out) {
     const float dt = world.time().frame_delta;
 
     std::vector<ParticleBatch>& batches = out.particle_batches;
-    std::vector<ParticleInstance>& instances = out.particles;
+    std::vector<ParticleInstance>& records = out.particles;
     for (const ParticleSystem* system : systems) {
         auto it = emitters.find(system);
         if (it != emitters.end() && it->second.alive.expired()) {
@@ -473,20 +488,69 @@ void Renderer::Impl::gather_particles(const World& world, SceneFrame& out) {
             std::sort(sprites.begin(), sprites.end(), [&](const ParticleSprite& a, const ParticleSprite& b) {
                 return length_squared(a.position - view.eye) > length_squared(b.position - view.eye);
             });
-        batches.push_back({instances.size(), sprites.size(), system->additive});
-        for (const ParticleSprite& s : sprites)
-            instances.push_back({s.position.x, s.position.y, s.position.z, s.size, s.color.r, s.color.g, s.color.b,
+        const std::size_t first = records.size();
+        for (const ParticleSprite& s : sprites) {
+            // A camera-facing sprite lies at one depth: nearer than the near plane, none of it shows.
+            if (dot(s.position - view.eye, view.forward) <= view.near_clip) continue;
+            records.push_back({s.position.x, s.position.y, s.position.z, s.size, s.color.r, s.color.g, s.color.b,
                                  s.color.a});
+        }
+        if (records.size() > first) batches.push_back({first, records.size() - first, system->additive});
     }
     // Systems gone or inactive lose their particles.
     std::erase_if(emitters, [&](const auto& e) { return e.second.seen != frame; });
 }
 
 void Renderer::Impl::draw_particles(const SceneFrame& frame) {
-    const std::vector<ParticleInstance>& instances = frame.particles;
-    if (instances.empty()) return;
+    if (frame.particles.empty()) return;
     const View& view = frame.view;
     const SceneLook& env = frame.look;
+    struct Batch {
+        std::size_t first = 0, count = 0;
+        bool additive = false;
+        bool after_layer = false;  // of a system after one with sprites in the layer
+    };
+    std::vector<Batch> batches, layer_batches;
+    instances.clear();
+    layer_instances.clear();
+    // Sprites wider than this share of the screen's height go into the half-resolution layer
+    // (only over the post chain's scene, whose depth it can copy).
+    constexpr float layer_share = 1.0f / 8;
+    const float pixels_per_metre_at_1m = float(draw_height) / (2 * view.tan_y);
+    ParticleLayer::Box box{draw_width, draw_height, 0, 0};
+    auto add_to_box = [&](const ParticleInstance& s, float depth) {
+        const float c[4] = {s.x, s.y, s.z, 1};
+        const Mat4& m = view.view_proj;
+        float clip[4];
+        for (int r = 0; r < 4; ++r) clip[r] = m.at(r, 0) * c[0] + m.at(r, 1) * c[1] + m.at(r, 2) * c[2] + m.at(r, 3);
+        if (clip[3] < 0.05f) {
+            box = {0, 0, draw_width, draw_height};
+            return;
+        }
+        const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * float(draw_width);
+        const float y = (clip[1] / clip[3] * 0.5f + 0.5f) * float(draw_height);
+        const float r = s.size * 0.5f * pixels_per_metre_at_1m / depth + 2;
+        box.x0 = std::min(box.x0, int(std::floor(x - r)));
+        box.y0 = std::min(box.y0, int(std::floor(y - r)));
+        box.x1 = std::max(box.x1, int(std::ceil(x + r)));
+        box.y1 = std::max(box.y1, int(std::ceil(y + r)));
+    };
+    for (const ParticleBatch& b : frame.particle_batches) {
+        const std::size_t first = instances.size(), layer_first = layer_instances.size();
+        for (std::size_t i = b.first; i < b.first + b.count; ++i) {
+            const ParticleInstance& s = frame.particles[i];
+            const float depth = dot(Vec3{s.x, s.y, s.z} - view.eye, view.forward);
+            const bool large =
+                layer_scene != 0 && s.size * pixels_per_metre_at_1m >= layer_share * float(draw_height) * depth;
+            if (large) add_to_box(s, depth);
+            (large ? layer_instances : instances).push_back(s);
+        }
+        if (instances.size() > first)
+            batches.push_back({first, instances.size() - first, b.additive, !layer_batches.empty()});
+        if (layer_instances.size() > layer_first)
+            layer_batches.push_back({layer_first, layer_instances.size() - layer_first, b.additive});
+    }
+
     glUseProgram(particles.id());
     glUniformMatrix4fv(p_view_proj, 1, GL_FALSE, view.view_proj.m.data());
     glUniform3f(p_right, view.right.x, view.right.y, view.right.z);
@@ -496,28 +560,51 @@ void Renderer::Impl::draw_particles(const SceneFrame& frame) {
     glUniform3f(p_fog_color, env.fog_color.r, env.fog_color.g, env.fog_color.b);
     glBindVertexArray(particle_vao);
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    // One buffer: the full-resolution sprites, then the layer's.
+    const std::size_t layer_base = instances.size();
+    instances.insert(instances.end(), layer_instances.begin(), layer_instances.end());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(ParticleInstance)), instances.data(),
                  GL_STREAM_DRAW);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    for (const ParticleBatch& b : frame.particle_batches) {
-        const auto base = b.first * sizeof(ParticleInstance);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<const void*>(base));
-        glVertexAttribDivisor(1, 1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
-                              reinterpret_cast<const void*>(base + 4 * sizeof(float)));
-        glVertexAttribDivisor(2, 1);
-        if (b.additive)
-            glBlendFunc(GL_ONE, GL_ONE);
-        else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        glUniform1i(p_additive, b.additive ? 1 : 0);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(b.count));
-        ++stats.draw_calls;
-        stats.triangles += int(b.count) * 2;
+    auto draw_batches = [&](const std::vector<Batch>& list, std::size_t base_index, bool into_layer, bool after_layer) {
+        for (const Batch& b : list) {
+            if (b.after_layer != after_layer) continue;
+            const auto base = (base_index + b.first) * sizeof(ParticleInstance);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<const void*>(base));
+            glVertexAttribDivisor(1, 1);
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                                  reinterpret_cast<const void*>(base + 4 * sizeof(float)));
+            glVertexAttribDivisor(2, 1);
+            if (into_layer)
+                ParticleLayer::blend(b.additive);
+            else if (b.additive)
+                glBlendFunc(GL_ONE, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            glUniform1i(p_additive, b.additive ? 1 : 0);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(b.count));
+            ++stats.draw_calls;
+            stats.triangles += int(b.count) * 2;
+        }
+    };
+    // Systems keep their order: the layer goes over the small sprites of its own systems and
+    // the ones before (the large ones are mostly the nearest), under the systems after them.
+    draw_batches(batches, 0, false, false);
+    if (!layer_batches.empty()) {
+        layer.begin(layer_scene, draw_width, draw_height);
+        glUseProgram(particles.id());
+        glBindVertexArray(particle_vao);
+        draw_batches(layer_batches, layer_base, true, false);
+        layer.finish(layer_scene, draw_width, draw_height, box);
+        stats.draw_calls += 2;
+        glUseProgram(particles.id());
+        glBindVertexArray(particle_vao);
+        glEnable(GL_BLEND);
+        draw_batches(batches, 0, false, true);
     }
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
@@ -570,11 +657,16 @@ void Renderer::Impl::submit(const SceneFrame& frame, int width, int height) {
     const PostChain::Amounts& amounts = frame.amounts;
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    if (amounts.any())
-        glBindFramebuffer(GL_FRAMEBUFFER, post.begin(width, height));
-    else
+    draw_width = width;
+    draw_height = height;
+    if (amounts.any()) {
+        layer_scene = post.begin(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, layer_scene);
+    } else {
         post.forget_history();
+    }
     draw_scene(frame, width, height);
+    layer_scene = 0;
     if (amounts.any()) stats.draw_calls += post.finish(amounts, GLuint(target), width, height);
     leave_plain_state(GLuint(target), width, height);
 }
@@ -600,7 +692,6 @@ void Renderer::Impl::draw_scene(const SceneFrame& frame, int width, int height) 
     set_environment(env, view);
     draw_decals(frame.decals);
     if (!frame.clear.empty()) {
-        glUseProgram(surface.id());
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);

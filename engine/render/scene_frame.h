@@ -11,6 +11,7 @@
 #include "engine/render/mat4.h"
 #include "engine/render/post_chain.h"
 #include "engine/render/surface_pattern.h"
+#include "engine/render/surface_programs.h"
 
 #include <array>
 #include <cstddef>
@@ -24,6 +25,7 @@ struct View {
     Mat4 view_proj;
     Vec3 eye, right, up, forward;
     float tan_x = 1, tan_y = 1;
+    float near_clip = 0.01f;
     std::array<std::array<float, 4>, 6> planes{};  // frustum planes, inside when a·p + d >= 0
 
     bool sees(Vec3 centre, float radius) const {
@@ -49,7 +51,8 @@ struct SurfaceDraw {
     Color color, color2;
     SurfacePattern pattern = SurfacePattern::none;
     float pattern_size = 0, emission = 0, gloss = 0, variation = 0;
-    int mode = 0;  // 0: a mesh, 1: an alpha decal, 2: an additive decal
+    SurfaceMode mode = SurfaceMode::mesh;
+    int first_copy = 0;  // of a row: the copies drawn are first_copy .. first_copy + copies - 1
     // A sphere (world space) around everything it draws, copies included; radius < 0: none.
     Vec3 centre;
     float radius = -1;

@@ -10,24 +10,29 @@ uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
 uniform mat4 u_view_proj;
 uniform vec3 u_repeat_step;
+uniform float u_first_copy;  // the copies drawn start at this one
 out vec3 v_world;
 out vec3 v_normal;
 out vec3 v_local;
 out vec3 v_local_normal;
 flat out float v_copy;
 void main() {
-    vec3 object_point = a_position + u_repeat_step * float(gl_InstanceID);
+    float copy = float(gl_InstanceID) + u_first_copy;
+    vec3 object_point = a_position + u_repeat_step * copy;
     vec4 world = u_model * vec4(object_point, 1.0);
     v_world = world.xyz;
     v_normal = u_normal_matrix * a_normal;
     v_local = a_position;
     v_local_normal = a_normal;
-    v_copy = float(gl_InstanceID);
+    v_copy = copy;
     gl_Position = u_view_proj * world;
 }
 )";
 
-const char* const surface_fragment = R"(#version 300 es
+const char* const surface_fragment = R"(
+// Chosen per program (SurfacePrograms): PATTERN, the pattern's number, or -1 to read one of
+// the decal patterns from u_pattern; MODE, 0 a mesh, 1 a decal over, 2 a decal adding light; GLOSS and VARIATION, 1
+// for surfaces that have them. What a program's surfaces never need is left out of it.
 precision highp float;
 in vec3 v_world;
 in vec3 v_normal;
@@ -45,13 +50,20 @@ uniform vec3 u_fog_color;
 uniform vec2 u_fog;  // start, end (m)
 uniform vec4 u_color;
 uniform vec4 u_color2;
+#if PATTERN < 0
+// The decals' program: plain, glow, blob and tire marks, chosen by u_pattern.
 uniform int u_pattern;
+int pattern_number() { return u_pattern; }
+#define MESH_PATTERNS false
+#else
+int pattern_number() { return PATTERN; }
+#define MESH_PATTERNS true
+#endif
 uniform float u_pattern_size;
 uniform vec3 u_extent;  // the mesh's size
 uniform float u_emission;
 uniform float u_gloss;
 uniform float u_variation;
-uniform int u_mode;  // 0 opaque or blended mesh, 1 decal over, 2 decal adding light
 out vec4 frag;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -86,7 +98,8 @@ vec3 hue_of(float h) { return clamp(abs(mod(h * 6.0 + vec3(0, 4, 2), 6.0) - 3.0)
 vec4 paint(vec3 p, vec3 n) {
     vec4 base = u_color;
     float s = max(u_pattern_size, 1e-3);
-    if (u_pattern == 1) {  // road
+    int pattern = pattern_number();
+    if (MESH_PATTERNS && pattern == 1) {  // road
         float grain = noise(p.xz * 6.0) * 0.5 + noise(p.xz * 0.35) * 0.5;
         vec3 asphalt = base.rgb * (0.86 + 0.24 * grain);
         float half_width = u_extent.x * 0.5;
@@ -94,18 +107,18 @@ vec4 paint(vec3 p, vec3 n) {
         float dash = band(p.x, 0.07) * step(fract(p.z / s), 0.45);
         return vec4(mix(asphalt, u_color2.rgb, max(edge, dash)), base.a);
     }
-    if (u_pattern == 2) {  // checker
+    if (MESH_PATTERNS && pattern == 2) {  // checker
         vec2 q = floor(face_plane(p, n) / s);
         return mod(q.x + q.y, 2.0) < 0.5 ? base : u_color2;
     }
-    if (u_pattern == 3) {  // stripe (two bands with a gap)
+    if (MESH_PATTERNS && pattern == 3) {  // stripe (two bands with a gap)
         float on = band(abs(p.x) - s * 0.3, s * 0.2) * step(abs(n.x), 0.7);
         return mix(base, u_color2, on);
     }
-    if (u_pattern == 4) {  // bands along z
+    if (MESH_PATTERNS && pattern == 4) {  // bands along z
         return mod(floor(p.z / s), 2.0) < 0.5 ? base : u_color2;
     }
-    if (u_pattern == 5) {  // spokes on the round faces
+    if (MESH_PATTERNS && pattern == 5) {  // spokes on the round faces
         vec3 a = abs(n);
         float m = max(a.x, max(a.y, a.z));
         vec2 q = a.x == m ? p.yz : (a.y == m ? p.xz : p.xy);
@@ -117,12 +130,12 @@ vec4 paint(vec3 p, vec3 n) {
         float hub = 1.0 - smoothstep(0.22, 0.26, r);
         return mix(u_color2, base, max(1.0 - spoke, hub));
     }
-    if (u_pattern == 6) {  // grass
+    if (MESH_PATTERNS && pattern == 6) {  // grass
         float mow = mod(floor(p.z / s), 2.0) < 0.5 ? 0.9 : 1.06;
         float mottle = noise(p.xz * 0.7) * 0.6 + noise(p.xz * 4.0) * 0.4;
         return vec4(mix(base.rgb, u_color2.rgb, mottle * 0.6) * mow, base.a);
     }
-    if (u_pattern == 7) {  // crowd
+    if (MESH_PATTERNS && pattern == 7) {  // crowd
         vec2 q = face_plane(p, n) / s;
         vec2 cell = floor(q), f = fract(q);
         float h = hash(cell);
@@ -134,7 +147,7 @@ vec4 paint(vec3 p, vec3 n) {
         vec3 c = mix(base.rgb, shirt, body);
         return vec4(mix(c, skin, head), base.a);
     }
-    if (u_pattern == 8) {  // windows
+    if (MESH_PATTERNS && pattern == 8) {  // windows
         vec2 q = face_plane(p, n) / s;
         vec2 f = fract(q);
         float window = step(0.2, f.x) * step(f.x, 0.8) * step(0.3, f.y) * step(f.y, 0.8);
@@ -142,17 +155,17 @@ vec4 paint(vec3 p, vec3 n) {
         return mix(base, u_color2 * (0.6 + 0.4 * lit), window);
     }
     vec2 h = max(u_extent.xz * 0.5, vec2(1e-3));
-    if (u_pattern == 9) {  // glow
+    if (pattern == 9) {  // glow
         float r = length(p.xz / h);
         float a = 1.0 - smoothstep(0.0, 1.0, r);
         return vec4(base.rgb, base.a * a * a);
     }
-    if (u_pattern == 10) {  // blob
+    if (pattern == 10) {  // blob
         vec2 d = abs(p.xz) / h;
         float r = length(max(d - vec2(0.45), 0.0)) / 0.55;
         return vec4(base.rgb, base.a * (1.0 - smoothstep(0.2, 1.0, r)));
     }
-    if (u_pattern == 11) {  // tire marks
+    if (pattern == 11) {  // tire marks
         float x = abs(p.x) / h.x;
         float streak = band(x - 0.72, 0.16);
         float along = p.z / h.y;
@@ -165,30 +178,35 @@ vec4 paint(vec3 p, vec3 n) {
 
 void main() {
     vec4 albedo = paint(v_local, normalize(v_local_normal));
+#if VARIATION
     if (u_variation > 0.0) {
         vec3 tint = 0.55 + 0.9 * hue_of(fract(sin(v_copy * 12.9898) * 43758.5453));
         albedo.rgb = mix(albedo.rgb, albedo.rgb * tint, u_variation);
     }
+#endif
     vec3 n = normalize(v_normal);
     vec3 to_eye = u_eye - v_world;
     float dist = length(to_eye);
     vec3 v = to_eye / max(dist, 1e-4);
     float fog = clamp((dist - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
-    if (u_mode == 2) {  // light added: fades to nothing in the fog
-        frag = vec4(albedo.rgb * albedo.a * (1.0 - fog), 1.0);
-        return;
-    }
+#if MODE == 2
+    // Light added: fades to nothing in the fog.
+    frag = vec4(albedo.rgb * albedo.a * (1.0 - fog), 1.0);
+#else
     float ndl = max(dot(n, u_sun_dir), 0.0);
     vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
     vec3 lit = albedo.rgb * (ambient + u_sun_color * ndl);
+#if GLOSS
     if (u_gloss > 0.0) {
         vec3 h = normalize(u_sun_dir + v);
         float highlight = pow(max(dot(n, h), 0.0), mix(12.0, 120.0, u_gloss)) * u_gloss * step(0.0, ndl);
         float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
         lit = mix(lit, sky(reflect(-v, n)), u_gloss * (0.08 + 0.5 * fresnel)) + u_sun_color * highlight;
     }
+#endif
     vec3 c = mix(lit, albedo.rgb, u_emission);
     frag = vec4(mix(c, u_fog_color, fog), albedo.a);
+#endif
 }
 )";
 
@@ -270,9 +288,17 @@ void main() {
     if (a <= 0.002) discard;
     if (u_additive == 1)
         frag = vec4(v_color.rgb * a * (1.0 - v_fog), 1.0);
-    else
-        frag = vec4(mix(v_color.rgb, u_fog_color, v_fog), a);
+    else  // premultiplied: over the scene, or into the particle layer
+        frag = vec4(mix(v_color.rgb, u_fog_color, v_fog) * a, a);
 }
+)";
+
+const char* const layer_fragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_layer;
+out vec4 frag;
+void main() { frag = texture(u_layer, v_uv); }
 )";
 
 const char* const post_vertex = R"(#version 300 es
@@ -289,37 +315,41 @@ precision mediump float;
 in vec2 v_uv;
 uniform sampler2D u_image;
 out vec4 frag;
-void main() { frag = vec4(texture(u_image, v_uv).rgb, 1.0); }
+// Pixel for pixel (the same size): a plain fetch, no filtering to work out.
+void main() { frag = vec4(texelFetch(u_image, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
 )";
 
-const char* const post_fragment = R"(#version 300 es
+const char* const post_fragment = R"(
+// RADIAL and MOTION (PostChain): 1 when this pass does the radial blur, blends history in.
 precision highp float;
 in vec2 v_uv;
 uniform sampler2D u_image;
 uniform sampler2D u_history;
 uniform vec2 u_pixels;   // the picture's size
-uniform float u_radial;  // 0: no radial blur
-uniform float u_motion;  // 0: no history blended in
+uniform float u_radial;
+uniform float u_motion;
 out vec4 frag;
 void main() {
+#if RADIAL
     // Radial blur: taps from the pixel towards the centre, the further out the longer the
     // smear. A per-pixel jitter of the taps turns their steps into fine grain. Taps lie at
     // most 2 pixels apart up to 10 of them: near the centre, where the smear is short, a few
     // taps give the same average as ten.
-    vec3 c;
-    if (u_radial > 0.0) {
-        vec2 towards = (vec2(0.5) - v_uv) * u_radial;
-        float reach = length(towards * u_pixels);
-        int taps = int(clamp(ceil(reach * 0.5), 1.0, 10.0));
-        float jitter = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
-        vec3 sum = vec3(0.0);
-        for (int i = 0; i < taps; ++i) sum += texture(u_image, v_uv + towards * ((float(i) + jitter) / float(taps))).rgb;
-        c = sum / float(taps);
-    } else {
-        c = texture(u_image, v_uv).rgb;
-    }
-    // Motion blur: the share u_motion of the frames before.
-    if (u_motion > 0.0) c = mix(c, texture(u_history, v_uv).rgb, u_motion);
+    vec2 towards = (vec2(0.5) - v_uv) * u_radial;
+    float reach = length(towards * u_pixels);
+    int taps = int(clamp(ceil(reach * 0.5), 1.0, 10.0));
+    float jitter = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < taps; ++i) sum += texture(u_image, v_uv + towards * ((float(i) + jitter) / float(taps))).rgb;
+    vec3 c = sum / float(taps);
+#else
+    vec3 c = texelFetch(u_image, ivec2(gl_FragCoord.xy), 0).rgb;
+#endif
+#if MOTION
+    // Motion blur: the share u_motion of the frames before (the history is the picture's
+    // size: fetched pixel for pixel).
+    c = mix(c, texelFetch(u_history, ivec2(gl_FragCoord.xy), 0).rgb, u_motion);
+#endif
     frag = vec4(c, 1.0);
 }
 )";

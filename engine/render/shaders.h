@@ -9,14 +9,18 @@ namespace engine::shaders {
 inline constexpr int noise_size = 1024;
 extern const char* const noise_fragment;
 extern const char* const surface_vertex;
+// Without its version line: SurfacePrograms puts that and the defines that choose its parts first.
 extern const char* const surface_fragment;
 // The sky gradient and sun, behind everything (drawn at the far plane).
 extern const char* const sky_vertex;
 extern const char* const sky_fragment;
-// Camera-facing particle quads, one instance a particle.
+// Camera-facing particle quads, one instance a particle; covering ones give premultiplied colour.
 extern const char* const particle_vertex;
 extern const char* const particle_fragment;
-// Full-screen passes: a copy, and the radial blur with the motion-blur blend in one.
+// The half-resolution particle layer (post_vertex), blended over the scene.
+extern const char* const layer_fragment;
+// Full-screen passes: a copy, and the radial blur with the motion-blur blend in one (without
+// its version line: PostChain puts that and the defines choosing its parts first).
 extern const char* const post_vertex;
 extern const char* const copy_fragment;
 extern const char* const post_fragment;

@@ -1,5 +1,6 @@
 // Post effects after the 3D pass, asked for through engine::PostEffect.
 
+#include "engine/particles/particle_system.h"
 #include "engine/render/post_effect.h"
 
 #include "tests/engine/render/render_fixture.h"
@@ -114,6 +115,46 @@ TEST_F(PostEffects, RadialBlurSmearsEdgesTowardsTheCentreAndLeavesTheMiddle) {
             rgb_at(smeared, x, height / 2)[0] > rgb_at(sharp, x, height / 2)[0] + 0.1f)
             ++changed;
     EXPECT_GT(changed, 1);
+}
+
+// One still particle: emitted at once, not moving, not fading, living long.
+ParticleSystem& still_particle(World& world, Vec3 at, float size, Color colour, bool additive) {
+    GameObject& o = world.create(additive ? "Spark" : "Smoke");
+    o.transform().local_position = at;
+    auto& s = o.add_component<ParticleSystem>();
+    s.emission_rate = 0;
+    s.burst_count = 1;
+    s.speed = s.speed_spread = 0;
+    s.lifetime = 100;
+    s.lifetime_spread = 0;
+    s.start_size = s.end_size = size;
+    s.color_start = s.color_end = colour;
+    s.additive = additive;
+    return s;
+}
+
+// Smoke filling the view goes into the half-resolution layer once post effects are on (the
+// scene is then in a framebuffer whose depth the layer copies): it looks as it did drawn
+// straight over the scene, and a spark of a later system still goes over it, not under it.
+TEST_F(PostEffects, ParticlesFillingTheViewLookTheSameInTheHalfResolutionLayer) {
+    still_particle(world, {0, 0, 2}, 3, {0.9f, 0.9f, 0.9f, 0.5f}, false);
+    still_particle(world, {0, 0, 4}, 0.4f, {0.2f, 0.8f, 0.2f, 1}, true);
+    blur->set_enabled(false);
+    step_and_draw();
+    const Pixels plain = step_and_draw();
+    const int plain_calls = renderer->stats().draw_calls;
+    blur->set_enabled(true);
+    blur->amount = 0.5f;  // a still scene: the motion blur's past is this frame
+    const Pixels layered = step_and_draw();
+    // The post pass and its copy out, the layer's two draws.
+    EXPECT_EQ(renderer->stats().draw_calls, plain_calls + 2 + 2);
+    for (auto [x, y] : {std::pair{width / 2, height / 2}, std::pair{width / 2 + 6, height / 2},
+                        std::pair{8, height / 2}, std::pair{width / 2, 8}}) {
+        const auto a = rgb_at(plain, x, y), b = rgb_at(layered, x, y);
+        EXPECT_LT(colour_distance(a, {b[0], b[1], b[2], 1}), 0.02f) << x << ", " << y;
+    }
+    // The spark adds its green over the smoke in the middle.
+    EXPECT_GT(rgb_at(layered, width / 2, height / 2)[1], rgb_at(layered, width / 2 + 10, height / 2)[1] + 0.3f);
 }
 
 }  // namespace

@@ -131,6 +131,25 @@ TEST_F(Renderer3D, RepeatedMeshesDrawEveryCopyInOneCall) {
     EXPECT_EQ(runs, 4);
 }
 
+// A row that starts behind the camera and runs into the fog: only the copies in view are
+// drawn, and each stands where it would: the picture is that of the row's part ahead alone.
+TEST_F(Renderer3D, ARowDrawsOnlyItsCopiesInViewEachInItsPlace) {
+    env->fog_start = 40;
+    env->fog_end = 60;
+    auto& posts = box({-6, 0, -100}, {0.5f, 1, 0.5f}, {1, 1, 1, 1});
+    posts.emission = 1;
+    posts.repeat = 60;
+    posts.repeat_step = {0, 0, 4};  // z from -100 to 136
+    const Pixels whole = draw();
+    const int drawn = renderer->stats().triangles;
+    EXPECT_LT(drawn, 25 * 12);  // at most the posts from z = 0 to the fog's end
+    posts.repeat = 35;          // the copies from z = 0 on
+    posts.transform().local_position = {-6, 0, 0};
+    const Pixels ahead = draw();
+    EXPECT_EQ(renderer->stats().triangles, drawn);
+    EXPECT_EQ(whole.rgba, ahead.rgba);
+}
+
 }  // namespace
 }  // namespace engine
 
