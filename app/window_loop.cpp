@@ -3,6 +3,8 @@
 #include "engine/log/log.h"
 #include "sdk/tween/panel_tween.h"
 
+#include <malloc.h>
+
 #include <future>
 #include <thread>
 
@@ -20,6 +22,10 @@ using clock = std::chrono::steady_clock;
 std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, std::string& error) {
     // The UI's pictures are painted on other threads while the window and GL come up.
     const auto painting = clock::now();
+    // Painting leaves each worker's malloc arena with megabytes free at its top, which glibc
+    // keeps resident once freed large blocks have raised its trim threshold (the atlas pages
+    // do); a fixed threshold hands that memory back as it is freed (about 55 MB).
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
     if (!sprites) return nullptr;
     std::string atlas_error;
