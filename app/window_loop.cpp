@@ -1,6 +1,7 @@
 #include "app/window_loop.h"
 
 #include "engine/log/log.h"
+#include "engine/sprites/atlas_cache.h"
 #include "sdk/tween/panel_tween.h"
 
 #include <malloc.h>
@@ -17,6 +18,15 @@ constexpr std::chrono::microseconds shortest_frame{1'000'000 / 120};
 constexpr engine::Color letterbox{0, 0, 0, 1};
 
 using clock = std::chrono::steady_clock;
+
+// The painted atlas is kept beside the bundle cache ($XDG_CACHE_HOME/dragrace, or the data
+// folder); nowhere without either.
+std::filesystem::path atlas_folder(const Runtime& runtime) {
+    const RuntimeOptions& o = runtime.options;
+    if (!o.cache_dir.empty()) return o.cache_dir.parent_path() / "ui-atlas";
+    if (!o.data_dir.empty()) return o.data_dir / "ui-atlas";
+    return {};
+}
 }  // namespace
 
 std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, std::string& error) {
@@ -29,7 +39,7 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
     const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
     if (!sprites) return nullptr;
     std::string atlas_error;
-    auto atlas = std::async(std::launch::async, [&] { return engine::build_atlas(*sprites, atlas_error); });
+    auto atlas = std::async(std::launch::async, [&] { return engine::cached_atlas(*sprites, atlas_folder(runtime), atlas_error); });
     auto window = engine::Window::open(runtime.world.screen(), {"dragrace", windowed}, error);
     if (!window) return nullptr;
     auto renderer = engine::Renderer::create(error);
@@ -52,7 +62,9 @@ std::unique_ptr<engine::UiPainter> WindowLoop::paint(Runtime& runtime, std::stri
     const auto painting = clock::now();
     const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
     if (!sprites) return nullptr;
-    return ready(engine::UiPainter::create(*sprites, error), *sprites, painting, error);
+    auto atlas = engine::cached_atlas(*sprites, atlas_folder(runtime), error);
+    if (!atlas) return ready(nullptr, *sprites, painting, error);
+    return ready(engine::UiPainter::create(*sprites, std::move(*atlas), error), *sprites, painting, error);
 }
 
 std::unique_ptr<engine::UiPainter> WindowLoop::ready(std::unique_ptr<engine::UiPainter> painter,

@@ -157,9 +157,9 @@ std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, Sprit
     state->atlas = std::move(atlas);
     std::string heights;
     for (const Bitmap& page : state->atlas.pages) heights += (heights.empty() ? "" : ", ") + std::to_string(page.height);
-    log::info("UI atlas: {} pictures on {} page(s) {} px wide ({} px tall), painted in {:.1f} ms",
+    log::info("UI atlas: {} pictures on {} page(s) {} px wide ({} px tall), {} in {:.1f} ms",
               state->atlas.entries.size(), state->atlas.pages.size(), state->atlas.page_size, heights,
-              state->atlas.build_seconds * 1000);
+              state->atlas.read_from_cache ? "read from its cache" : "painted", state->atlas.build_seconds * 1000);
     state->label_font = state->fonts.open(library.label_font, error);
     if (!state->label_font) return nullptr;
     if (!make_ui_program(state->program, error)) return nullptr;

@@ -1,0 +1,50 @@
+#pragma once
+// The painted atlas kept on disk between runs: painting it costs a window's start most of its
+// first frame, and its inputs rarely change. The file is keyed by a hash of everything the
+// pixels depend on: each sprite's definition, the page size, each font's entry and its file's
+// size and time, and the code that paints (this program's file and the text libraries' files,
+// by size and time). The places are not stored: they follow from the sprites' sizes
+// (plan_atlas), and a file whose pages do not have the planned sizes is refused.
+//
+// A file is never trusted: one of another key, another layout, the wrong size or with pixels
+// whose checksum does not match is ignored, and the atlas painted and written anew (to a
+// temporary file renamed over the old one, so that a crash never leaves half a file).
+//
+// The files live in a folder of their own, one per key ("atlas-<key>.cache"), the two written
+// last kept: a start paints the shipped sprites, then those of a bundle mounted later.
+//
+//   auto atlas = cached_atlas(library, cache_home / "ui-atlas", error);
+
+#include "engine/sprites/sprite_atlas.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// The key of the atlas that `library` paints into pages `page_size` wide.
+[[nodiscard]] std::uint64_t atlas_key(const SpriteLibrary& library, int page_size = atlas_page_size);
+
+// Fills the pages and mip levels of `planned` (plan_atlas of the library that gave `key`)
+// from `file`. False, with the reason, when the file is missing or not a sound copy of that
+// atlas; `planned` then holds no pixels.
+[[nodiscard]] bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned,
+                                    std::string& why);
+
+// Writes a built atlas (its pages and mip levels) under `key`; false, with the reason.
+[[nodiscard]] bool write_atlas_cache(const std::filesystem::path& file, std::uint64_t key, const SpriteAtlas& atlas,
+                                     std::string& error);
+
+// The file of `key` in `folder`.
+[[nodiscard]] std::filesystem::path atlas_cache_path(const std::filesystem::path& folder, std::uint64_t key);
+
+// The atlas of `library`: read from its file in `folder` when that holds this atlas, else
+// painted (build_atlas) and written there for the next start (a failed write only logged),
+// older files but the newest removed. Null, with the reason, when it cannot be painted. An
+// empty `folder` paints without a cache.
+[[nodiscard]] std::optional<SpriteAtlas> cached_atlas(const SpriteLibrary& library, const std::filesystem::path& folder,
+                                                      std::string& error, int page_size = atlas_page_size);
+
+}  // namespace engine
