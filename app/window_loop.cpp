@@ -38,21 +38,29 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
     if (!sprites) return nullptr;
-    std::string atlas_error;
-    auto atlas = std::async(std::launch::async, [&] { return engine::cached_atlas(*sprites, atlas_folder(runtime), atlas_error); });
+    auto planned = engine::plan_atlas(*sprites, error);
+    if (!planned) {
+        error = "the UI cannot be drawn: " + error;
+        return nullptr;
+    }
+    // Each page goes to the GPU as soon as it is read or painted.
+    engine::AtlasPages pages;
+    auto producer = std::async(std::launch::async, [&] { engine::cached_atlas(*sprites, atlas_folder(runtime), pages); });
+    // Whatever way this ends, every page is taken first: the reader waits for that.
+    struct Drain {
+        engine::AtlasPages& pages;
+        ~Drain() {
+            while (pages.take()) {
+            }
+        }
+    } drain{pages};
     auto window = engine::Window::open(runtime.world.screen(), {"dragrace", windowed}, error);
-    if (!window) return nullptr;
-    auto renderer = engine::Renderer::create(error);
+    auto renderer = window ? engine::Renderer::create(error) : nullptr;
     if (!renderer) {
-        error = "the 3D renderer cannot run: " + error;
-        return nullptr;
+        if (window) error = "the 3D renderer cannot run: " + error;
+        return nullptr;  // the painting is waited for, its pages dropped
     }
-    auto built = atlas.get();
-    if (!built) {
-        error = atlas_error;
-        return nullptr;
-    }
-    auto painter = ready(engine::UiPainter::create(*sprites, std::move(*built), error), *sprites, painting, error);
+    auto painter = ready(engine::UiPainter::create(*sprites, std::move(*planned), pages, error), *sprites, painting, error);
     if (!painter) return nullptr;
     return std::unique_ptr<WindowLoop>(
         new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painter)));

@@ -3,11 +3,14 @@
 #include "engine/log/log.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -219,107 +222,174 @@ std::uint64_t atlas_key(const SpriteLibrary& library, int page_size) {
     return h.value();
 }
 
-bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "there is none";
-        return false;
-    }
+bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned, std::string& why,
+                      const PageDone& done, const std::function<void(std::size_t page)>& before) {
     const auto refuse = [&](std::string reason) {
         drop_pixels(planned);
         why = std::move(reason);
         return false;
     };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return refuse("there is none");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const auto read_at = [fd](void* to, std::size_t size, std::size_t offset) {
+        auto* p = static_cast<char*>(to);
+        while (size > 0) {
+            const ssize_t n = ::pread(fd, p, size, off_t(offset));
+            if (n <= 0) return false;
+            p += n;
+            size -= std::size_t(n);
+            offset += std::size_t(n);
+        }
+        return true;
+    };
     FileHeader header;
-    std::vector<PageHeader> pages(planned.pages.size());
-    in.read(reinterpret_cast<char*>(&header), sizeof header);
-    if (!in || header.magic != magic) return refuse("not an atlas cache file");
+    if (!read_at(&header, sizeof header, 0) || header.magic != magic) return refuse("not an atlas cache file");
     if (header.version != format_version) return refuse("written by another version");
     if (header.key != key) return refuse("painted from other sprites, fonts or code");
     if (header.pages != planned.pages.size()) return refuse("another number of pages");
-    in.read(reinterpret_cast<char*>(pages.data()), std::streamsize(pages.size() * sizeof(PageHeader)));
-    if (!in) return refuse("cut short");
+    std::vector<PageHeader> pages(planned.pages.size());
+    if (!read_at(pages.data(), pages.size() * sizeof(PageHeader), sizeof header)) return refuse("cut short");
+    std::vector<std::size_t> offsets;
     std::size_t expected = sizeof header + pages.size() * sizeof(PageHeader);
     for (std::size_t p = 0; p < pages.size(); ++p) {
         if (pages[p].width != std::uint32_t(planned.pages[p].width) ||
             pages[p].height != std::uint32_t(planned.pages[p].height))
             return refuse("pages of other sizes");
+        offsets.push_back(expected);
         expected += page_bytes(planned.pages[p]);
     }
-    std::error_code e;
-    if (std::filesystem::file_size(file, e) != expected || e) return refuse("not of the size its pages make");
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0 || std::size_t(facts.st_size) != expected) return refuse("not of the size its pages make");
+    // Page by page, each handed on as soon as it is read and found sound.
     for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (before) before(p);
         planned.mips[p].clear();
         for (auto [w, h] : mip_sizes(planned.pages[p].width, planned.pages[p].height)) planned.mips[p].push_back({w, h, {}});
+        std::size_t at = offsets[p];
+        std::uint64_t sum = 0;
         for (Bitmap* level : levels_of(planned, p)) {
             level->rgba.resize(level_bytes(*level));
-            in.read(reinterpret_cast<char*>(level->rgba.data()), std::streamsize(level->rgba.size()));
+            if (!read_at(level->rgba.data(), level->rgba.size(), at)) return refuse("cut short");
+            at += level->rgba.size();
+            sum = sum * 31 + checksum(level->rgba.data(), level->rgba.size());
         }
-        if (!in) return refuse("cut short");
+        if (sum != pages[p].checksum) return refuse("its pixels do not match their checksum");
+        if (done) done(planned, p);
     }
-    // The checksums on one thread per page.
-    std::vector<char> sound(pages.size(), 0);
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t p = 0; p < pages.size(); ++p)
-            workers.emplace_back([&, p] {
-                std::uint64_t sum = 0;
-                for (Bitmap* level : levels_of(planned, p)) sum = sum * 31 + checksum(level->rgba.data(), level->rgba.size());
-                sound[p] = sum == pages[p].checksum;
-            });
+    return true;
+}
+
+bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned, std::string& why) {
+    return read_atlas_cache(file, key, planned, why, {});
+}
+
+AtlasCacheWriter::AtlasCacheWriter(const std::filesystem::path& file, std::uint64_t key, const SpriteAtlas& planned)
+    : file_(file), key_(key) {
+    std::error_code e;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), e);
+    // Beside the old file, then over it in one step: another run reads the old or the new one.
+    temporary_ = file;
+    temporary_ += ".tmp" + std::to_string(::getpid());
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) error_ = "cannot write " + temporary_.string() + ": " + std::strerror(errno);
+    std::size_t at = sizeof(FileHeader) + planned.pages.size() * sizeof(PageHeader);
+    for (const Bitmap& page : planned.pages) {
+        pages_.push_back({std::uint32_t(page.width), std::uint32_t(page.height), 0});
+        offsets_.push_back(at);
+        at += page_bytes(page);
     }
-    for (char ok : sound)
-        if (!ok) return refuse("its pixels do not match their checksum");
+    written_.assign(pages_.size(), 0);
+}
+
+AtlasCacheWriter::~AtlasCacheWriter() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        std::error_code e;
+        std::filesystem::remove(temporary_, e);
+    }
+}
+
+void AtlasCacheWriter::write_page(const SpriteAtlas& atlas, std::size_t p) {
+    if (fd_ < 0 || p >= pages_.size()) return;
+    const Bitmap& page = atlas.pages[p];
+    if (level_bytes(page) != page.rgba.size() || atlas.mips[p].size() != mip_sizes(page.width, page.height).size() ||
+        page.width != int(pages_[p].width) || page.height != int(pages_[p].height))
+        return;
+    std::size_t at = offsets_[p];
+    std::uint64_t sum = 0;
+    bool ok = true;
+    const auto write_level = [&](const Bitmap& level) {
+        const char* data = reinterpret_cast<const char*>(level.rgba.data());
+        std::size_t left = level.rgba.size();
+        while (ok && left > 0) {
+            const ssize_t n = ::pwrite(fd_, data, left, off_t(at));
+            if (n <= 0) ok = false;
+            else {
+                data += n;
+                left -= std::size_t(n);
+                at += std::size_t(n);
+            }
+        }
+        sum = sum * 31 + checksum(level.rgba.data(), level.rgba.size());
+    };
+    write_level(page);
+    for (const Bitmap& m : atlas.mips[p]) write_level(m);
+    std::lock_guard lock(mutex_);
+    pages_[p].checksum = sum;
+    written_[p] = ok;
+}
+
+bool AtlasCacheWriter::commit(std::string& error) {
+    if (fd_ < 0) {
+        error = error_;
+        return false;
+    }
+    for (char ok : written_)
+        if (!ok) {
+            error = "cannot write " + temporary_.string();
+            return false;
+        }
+    FileHeader header;
+    header.magic = magic;
+    header.version = format_version;
+    header.pages = std::uint32_t(pages_.size());
+    header.key = key_;
+    const bool wrote = ::pwrite(fd_, &header, sizeof header, 0) == ssize_t(sizeof header) &&
+                       ::pwrite(fd_, pages_.data(), pages_.size() * sizeof(PageHeader), sizeof header) ==
+                           ssize_t(pages_.size() * sizeof(PageHeader));
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    std::error_code e;
+    if (!wrote || !closed) {
+        std::filesystem::remove(temporary_, e);
+        error = "cannot write " + temporary_.string();
+        return false;
+    }
+    std::filesystem::rename(temporary_, file_, e);
+    if (e) {
+        std::filesystem::remove(temporary_, e);
+        error = "cannot replace " + file_.string() + ": " + e.message();
+        return false;
+    }
     return true;
 }
 
 bool write_atlas_cache(const std::filesystem::path& file, std::uint64_t key, const SpriteAtlas& atlas,
                        std::string& error) {
-    FileHeader header;
-    header.magic = magic;
-    header.version = format_version;
-    header.pages = std::uint32_t(atlas.pages.size());
-    header.key = key;
-    std::vector<PageHeader> pages;
+    AtlasCacheWriter writer(file, key, atlas);
     for (std::size_t p = 0; p < atlas.pages.size(); ++p) {
         const Bitmap& page = atlas.pages[p];
-        const auto sizes = mip_sizes(page.width, page.height);
-        if (level_bytes(page) != page.rgba.size() || atlas.mips[p].size() != sizes.size()) {
+        if (level_bytes(page) != page.rgba.size() || atlas.mips[p].size() != mip_sizes(page.width, page.height).size()) {
             error = "page " + std::to_string(p) + " has no pixels or not all its mip levels";
             return false;
         }
-        std::uint64_t sum = checksum(page.rgba.data(), page.rgba.size());
-        for (const Bitmap& m : atlas.mips[p]) sum = sum * 31 + checksum(m.rgba.data(), m.rgba.size());
-        pages.push_back({std::uint32_t(page.width), std::uint32_t(page.height), sum});
+        writer.write_page(atlas, p);
     }
-    std::error_code e;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), e);
-    // Beside the old file, then over it in one step: another run reads the old or the new one.
-    auto temporary = file;
-    temporary += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&header), sizeof header);
-        out.write(reinterpret_cast<const char*>(pages.data()), std::streamsize(pages.size() * sizeof(PageHeader)));
-        for (std::size_t p = 0; p < atlas.pages.size(); ++p) {
-            out.write(reinterpret_cast<const char*>(atlas.pages[p].rgba.data()), std::streamsize(atlas.pages[p].rgba.size()));
-            for (const Bitmap& m : atlas.mips[p])
-                out.write(reinterpret_cast<const char*>(m.rgba.data()), std::streamsize(m.rgba.size()));
-        }
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, e);
-            error = "cannot write " + temporary.string();
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, file, e);
-    if (e) {
-        std::filesystem::remove(temporary, e);
-        error = "cannot replace " + file.string() + ": " + e.message();
-        return false;
-    }
-    return true;
+    return writer.commit(error);
 }
 
 std::filesystem::path atlas_cache_path(const std::filesystem::path& folder, std::uint64_t key) {
@@ -346,32 +416,59 @@ void remove_old_files(const std::filesystem::path& folder, const std::filesystem
 }  // namespace
 
 std::optional<SpriteAtlas> cached_atlas(const SpriteLibrary& library, const std::filesystem::path& folder,
-                                        std::string& error, int page_size) {
-    if (folder.empty()) return build_atlas(library, error, page_size);
+                                        std::string& error, int page_size, const PageDone& done,
+                                        const std::function<void(std::size_t page)>& before_read) {
+    if (folder.empty()) return build_atlas(library, error, page_size, done);
     const auto started = std::chrono::steady_clock::now();
     const std::uint64_t key = atlas_key(library, page_size);
     const auto file = atlas_cache_path(folder, key);
     auto planned = plan_atlas(library, error, page_size);
     if (!planned) return std::nullopt;
     std::string why;
-    if (read_atlas_cache(file, key, *planned, why)) {
+    if (read_atlas_cache(file, key, *planned, why, done, before_read)) {
         planned->read_from_cache = true;
         planned->build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        log::info("UI atlas: read from {} in {:.1f} ms", file.string(), planned->build_seconds * 1000);
         return planned;
     }
     log::info("UI atlas: the cache {} is not used ({}); painting it", file.string(), why);
-    auto atlas = build_atlas(library, error, page_size);
+    // Each page is written as it is finished, before it is handed on.
+    AtlasCacheWriter writer(file, key, *planned);
+    auto atlas = build_atlas(library, error, page_size, [&](SpriteAtlas& a, std::size_t p) {
+        writer.write_page(a, p);
+        if (done) done(a, p);
+    });
     if (!atlas) return std::nullopt;
+    log::info("UI atlas: painted in {:.1f} ms", atlas->build_seconds * 1000);
     std::string write_error;
-    const auto writing = std::chrono::steady_clock::now();
-    if (write_atlas_cache(file, key, *atlas, write_error)) {
+    if (writer.commit(write_error))
         remove_old_files(folder, file);
-        log::info("UI atlas: cached in {} ms",
-                  std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - writing).count());
-    } else {
+    else
         log::error("UI atlas: not cached: {}", write_error);
-    }
     return atlas;
+}
+
+std::optional<SpriteAtlas> cached_atlas(const SpriteLibrary& library, const std::filesystem::path& folder,
+                                        std::string& error, int page_size) {
+    return cached_atlas(library, folder, error, page_size, {}, {});
+}
+
+bool cached_atlas(const SpriteLibrary& library, const std::filesystem::path& folder, AtlasPages& pages, int page_size) {
+    std::string error;
+    // A page read is not read ahead of the one before it being taken: at most two pages'
+    // pixels are held, one going to the GPU and the next. Painting hands them on as they finish.
+    const auto atlas = cached_atlas(
+        library, folder, error, page_size,
+        [&](SpriteAtlas& a, std::size_t p) { pages.put({p, std::move(a.pages[p]), std::move(a.mips[p])}); },
+        [&](std::size_t p) {
+            if (p > 0) pages.wait_until_taken();
+        });
+    if (!atlas) {
+        pages.fail(error);
+        return false;
+    }
+    pages.finish();
+    return true;
 }
 
 }  // namespace engine

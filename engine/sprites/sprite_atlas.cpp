@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -107,24 +108,38 @@ void add_mip_levels(SpriteAtlas& atlas, std::size_t page) {
         mips.push_back(half_level(*level));
 }
 
-std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string& error, int page_size) {
+std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string& error, int page_size,
+                                       const PageDone& done) {
     const auto started = std::chrono::steady_clock::now();
     auto atlas = plan_atlas(library, error, page_size);
     if (!atlas) return std::nullopt;
-    for (Bitmap& page : atlas->pages) page.rgba.assign(std::size_t(page.width) * std::size_t(page.height) * 4, 0);
-    // Pictures are painted on several threads, each copied into its place (places never
-    // overlap) as soon as it is painted; FreeType faces are not shared between threads, so
-    // each worker opens the fonts for itself.
+    // Pictures are painted on several threads, page by page, each copied into its place
+    // (places never overlap) as soon as it is painted; a page's pixels are made with its first
+    // picture (a page handed on early is let go before the last is made), and the thread that
+    // paints its last picture makes its mip levels. FreeType faces are not shared between threads, so each
+    // worker opens the fonts for itself.
     const auto pictures = library.pictures();
     std::vector<const AtlasEntry*> places;
     places.reserve(pictures.size());
     for (const SpriteLibrary::Picture& p : pictures) places.push_back(atlas->find(p.name));
+    std::vector<std::size_t> order(pictures.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return places[a]->rect.page < places[b]->rect.page; });
+    std::vector<std::atomic<int>> left(atlas->pages.size());
+    std::vector<std::once_flag> made(atlas->pages.size());
+    for (const AtlasEntry* e : places) ++left[std::size_t(e->rect.page)];
     std::vector<std::string> errors(pictures.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    const auto finish_page = [&](std::size_t p) {
+        add_mip_levels(*atlas, p);
+        if (done) done(*atlas, p);
+    };
     const auto paint = [&] {
         FontLibrary fonts(library.fonts);
-        for (std::size_t i; !failed && (i = next++) < pictures.size();) {
+        for (std::size_t n; !failed && (n = next++) < order.size();) {
+            const std::size_t i = order[n];
             const auto painted = rasterize_sprite(*pictures[i].sprite, pictures[i].language, fonts, errors[i]);
             if (!painted) {
                 failed = true;
@@ -132,10 +147,13 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string
             }
             const PackedRect& r = places[i]->rect;
             Bitmap& page = atlas->pages[std::size_t(r.page)];
+            std::call_once(made[std::size_t(r.page)],
+                           [&page] { page.rgba.assign(std::size_t(page.width) * std::size_t(page.height) * 4, 0); });
             const auto row_bytes = std::size_t(page.width) * 4;
             for (int row = 0; row < r.height; ++row)
                 std::memcpy(&page.rgba[std::size_t(r.y + row) * row_bytes + std::size_t(r.x) * 4], painted->at(0, row),
                             std::size_t(r.width) * 4);
+            if (--left[std::size_t(r.page)] == 0) finish_page(std::size_t(r.page));
         }
     };
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -149,12 +167,6 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string
             error = why;
             return std::nullopt;
         }
-    // Each page's mip levels on its own thread.
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t p = 1; p < atlas->pages.size(); ++p) helpers.emplace_back([&atlas, p] { add_mip_levels(*atlas, p); });
-        if (!atlas->pages.empty()) add_mip_levels(*atlas, 0);
-    }
     atlas->build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return atlas;
 }

@@ -17,6 +17,7 @@
 #include "engine/sprites/sprite_library.h"
 #include "engine/text/font_library.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -72,9 +73,14 @@ inline constexpr int atlas_page_size = 2048;
 // Makes the mip levels of page `page` from its pixels.
 void add_mip_levels(SpriteAtlas& atlas, std::size_t page);
 
+// Called on a painting thread once page `page` of `atlas` has all its pixels and mip levels;
+// it may take them (move them out). Pages finish in about their order.
+using PageDone = std::function<void(SpriteAtlas& atlas, std::size_t page)>;
+
 // Paints every picture of the library (on several threads) and packs them. Null, with the
-// reason, when a sprite fails (a font that cannot be opened names its file and package).
+// reason, when a sprite fails (a font that cannot be opened names its file and package);
+// pages finished before the failure may have gone to `done`.
 [[nodiscard]] std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string& error,
-                                                     int page_size = atlas_page_size);
+                                                     int page_size = atlas_page_size, const PageDone& done = {});
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -216,6 +218,76 @@ TEST_F(AtlasCache, AFolderThatCannotBeWrittenStillPaints) {
     EXPECT_FALSE(atlas->read_from_cache);
     EXPECT_EQ(atlas->entries.size(), 3u);
     std::filesystem::remove(folder);
+}
+
+// Every page an uploader takes from AtlasPages, by index (the last copy of each wins, as an
+// upload over an earlier one would).
+struct Taken {
+    std::map<std::size_t, AtlasPages::Page> pages;
+    int count = 0;
+    std::string error;
+};
+Taken take_all(AtlasPages& pages) {
+    Taken t;
+    while (auto page = pages.take()) {
+        ++t.count;
+        t.pages[page->index] = std::move(*page);
+    }
+    t.error = pages.error();
+    return t;
+}
+
+void expect_pages(const SpriteAtlas& painted, const Taken& taken, const char* what) {
+    ASSERT_EQ(taken.pages.size(), painted.pages.size()) << what;
+    for (const auto& [i, page] : taken.pages) {
+        EXPECT_EQ(page.pixels.rgba, painted.pages[i].rgba) << what << ": page " << i;
+        ASSERT_EQ(page.mips.size(), painted.mips[i].size()) << what;
+        for (std::size_t l = 0; l < page.mips.size(); ++l) EXPECT_EQ(page.mips[l].rgba, painted.mips[i][l].rgba) << what;
+    }
+}
+
+TEST_F(AtlasCache, PagesGoToTheUploaderAsTheyArePaintedOrRead) {
+    const SpriteLibrary lib = library();
+    std::string error;
+    const auto painted = build_atlas(lib, error, page);
+    ASSERT_TRUE(painted) << error;
+    for (const char* what : {"painted", "read"}) {
+        AtlasPages pages;
+        std::thread producer([&] { EXPECT_TRUE(cached_atlas(lib, folder, pages, page)); });
+        const Taken taken = take_all(pages);
+        producer.join();
+        EXPECT_TRUE(taken.error.empty()) << taken.error;
+        EXPECT_EQ(taken.count, int(painted->pages.size())) << what << ": each page once";
+        expect_pages(*painted, taken, what);
+    }
+    // The last page spoilt: the pages before it were sound and went on; then every page is
+    // painted and goes on again.
+    {
+        std::fstream f(file(lib), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(-10, std::ios::end);
+        f.put('\x5a');
+    }
+    AtlasPages pages;
+    std::thread producer([&] { EXPECT_TRUE(cached_atlas(lib, folder, pages, page)); });
+    const Taken taken = take_all(pages);
+    producer.join();
+    EXPECT_EQ(taken.count, 2 * int(painted->pages.size()) - 1);
+    expect_pages(*painted, taken, "spoilt, painted again");
+}
+
+TEST_F(AtlasCache, AnAtlasThatCannotBePaintedFailsItsPagesWithTheReason) {
+    SpriteLibrary lib = library();
+    TextOp t;
+    t.english = "GO";
+    t.font = t.font_arabic = "sans";
+    t.size_box = {40, 20};
+    lib.sprites.push_back({"go", "content/sprites/x.json", 40, 20, {filled(t, Color::white())}});
+    AtlasPages pages;
+    std::thread producer([&] { EXPECT_FALSE(cached_atlas(lib, folder, pages, page)); });
+    const Taken taken = take_all(pages);
+    producer.join();
+    EXPECT_NE(taken.error.find("/nonexistent/Sans.ttf"), std::string::npos) << taken.error;
+    EXPECT_FALSE(std::filesystem::exists(file(lib))) << "nothing cached";
 }
 
 TEST(AtlasPages, APageIsAsTallAsItsRowsInBandsThatHalveEvenly) {
