@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <thread>
 #include <type_traits>
 #include <variant>
 
@@ -170,10 +169,12 @@ std::size_t page_bytes(const Bitmap& page) {
     return bytes;
 }
 
+// As the file holds it (the writer's PageFacts are the same three fields).
 struct PageHeader {
     std::uint32_t width = 0, height = 0;
     std::uint64_t checksum = 0;
 };
+static_assert(sizeof(PageHeader) == 16 && sizeof(AtlasCacheWriter::PageFacts) == sizeof(PageHeader));
 
 struct FileHeader {
     std::array<char, 8> magic{};

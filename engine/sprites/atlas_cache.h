@@ -55,11 +55,12 @@ public:
     // Every page written: the file takes its place. False, with the reason.
     [[nodiscard]] bool commit(std::string& error);
 
-private:
-    struct PageFacts {
+    struct PageFacts {  // as the file holds them
         std::uint32_t width = 0, height = 0;
         std::uint64_t checksum = 0;
     };
+
+private:
     std::filesystem::path file_, temporary_;
     std::uint64_t key_;
     int fd_ = -1;
