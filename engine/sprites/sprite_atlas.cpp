@@ -138,21 +138,25 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string
     };
     const auto paint = [&] {
         FontLibrary fonts(library.fonts);
+        // One painting buffer per worker, kept from picture to picture: a buffer per picture
+        // would be tens of thousands of fresh pages faulted in by competing threads. A large
+        // picture's buffer is not kept (eight of them would be a peak of their own).
+        constexpr std::size_t kept_floats = std::size_t(1) << 20;  // 4 MB
+        std::vector<float> scratch;
         for (std::size_t n; !failed && (n = next++) < order.size();) {
             const std::size_t i = order[n];
-            const auto painted = rasterize_sprite(*pictures[i].sprite, pictures[i].language, fonts, errors[i]);
-            if (!painted) {
-                failed = true;
-                continue;
-            }
             const PackedRect& r = places[i]->rect;
             Bitmap& page = atlas->pages[std::size_t(r.page)];
             std::call_once(made[std::size_t(r.page)],
                            [&page] { page.rgba.assign(std::size_t(page.width) * std::size_t(page.height) * 4, 0); });
             const auto row_bytes = std::size_t(page.width) * 4;
-            for (int row = 0; row < r.height; ++row)
-                std::memcpy(&page.rgba[std::size_t(r.y + row) * row_bytes + std::size_t(r.x) * 4], painted->at(0, row),
-                            std::size_t(r.width) * 4);
+            if (!rasterize_sprite_into(*pictures[i].sprite, pictures[i].language, fonts, scratch,
+                                       &page.rgba[std::size_t(r.y) * row_bytes + std::size_t(r.x) * 4], row_bytes,
+                                       errors[i])) {
+                failed = true;
+                continue;
+            }
+            if (scratch.capacity() > kept_floats) std::vector<float>().swap(scratch);
             if (--left[std::size_t(r.page)] == 0) finish_page(std::size_t(r.page));
         }
     };
