@@ -1,7 +1,10 @@
 #include "app/window_loop.h"
 
 #include "engine/log/log.h"
+#include "engine/sprites/atlas_cache.h"
 #include "sdk/tween/panel_tween.h"
+
+#include <malloc.h>
 
 #include <future>
 #include <thread>
@@ -16,38 +19,58 @@ constexpr std::chrono::microseconds shortest_frame{1'000'000 / 120};
 constexpr engine::Color letterbox{0, 0, 0, 1};
 
 using clock = std::chrono::steady_clock;
+
+// The painted atlas is kept beside the bundle cache ($XDG_CACHE_HOME/dragrace, or the data
+// folder); nowhere without either.
+std::filesystem::path atlas_folder(const Runtime& runtime) {
+    const RuntimeOptions& o = runtime.options;
+    if (!o.cache_dir.empty()) return o.cache_dir.parent_path() / "ui-atlas";
+    if (!o.data_dir.empty()) return o.data_dir / "ui-atlas";
+    return {};
+}
 }  // namespace
 
 std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, std::string& error) {
+    // Painting leaves each worker's malloc arena with megabytes free at its top, which glibc
+    // keeps resident once freed large blocks have raised its trim threshold (the atlas pages
+    // do); a fixed threshold hands that memory back as it is freed (about 55 MB).
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     // The UI's pictures are painted on other threads while the window and GL come up.
-    const auto painting = clock::now();
-    const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
-    if (!sprites) return nullptr;
-    std::string atlas_error;
-    auto atlas = std::async(std::launch::async, [&] { return engine::build_atlas(*sprites, atlas_error); });
-    auto window = engine::Window::open(runtime.world.screen(), {"dragrace", windowed}, error);
-    if (!window) return nullptr;
-    auto renderer = engine::Renderer::create(error);
-    if (!renderer) {
-        error = "the 3D renderer cannot run: " + error;
-        return nullptr;
-    }
-    auto built = atlas.get();
-    if (!built) {
-        error = atlas_error;
-        return nullptr;
-    }
-    auto painter = ready(engine::UiPainter::create(*sprites, std::move(*built), error), *sprites, painting, error);
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::Renderer> renderer;
+    auto painter = paint(runtime, error, [&] {
+        window = engine::Window::open(runtime.world.screen(), {"dragrace", windowed}, error);
+        if (!window) return false;
+        renderer = engine::Renderer::create(error);
+        if (!renderer) error = "the 3D renderer cannot run: " + error;
+        return renderer != nullptr;
+    });
     if (!painter) return nullptr;
     return std::unique_ptr<WindowLoop>(
         new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painter)));
 }
 
-std::unique_ptr<engine::UiPainter> WindowLoop::paint(Runtime& runtime, std::string& error) {
+std::unique_ptr<engine::UiPainter> WindowLoop::paint(Runtime& runtime, std::string& error,
+                                                     const std::function<bool()>& meanwhile) {
     const auto painting = clock::now();
     const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
     if (!sprites) return nullptr;
-    return ready(engine::UiPainter::create(*sprites, error), *sprites, painting, error);
+    auto planned = engine::plan_atlas(*sprites, error);
+    if (!planned) return ready(nullptr, *sprites, painting, error);
+    // Each page goes to the GPU as soon as it is read or painted, its pixels let go then, not
+    // after the last page (a new atlas comes beside the old one, which stays until it is ready).
+    engine::AtlasPages pages;
+    auto producer = std::async(std::launch::async, [&] { engine::cached_atlas(*sprites, atlas_folder(runtime), pages); });
+    // Whatever way this ends, every page is taken first: the reader waits for that.
+    struct Drain {
+        engine::AtlasPages& pages;
+        ~Drain() {
+            while (pages.take()) {
+            }
+        }
+    } drain{pages};
+    if (!meanwhile()) return nullptr;  // the painting is waited for, its pages dropped
+    return ready(engine::UiPainter::create(*sprites, std::move(*planned), pages, error), *sprites, painting, error);
 }
 
 std::unique_ptr<engine::UiPainter> WindowLoop::ready(std::unique_ptr<engine::UiPainter> painter,
@@ -109,7 +132,7 @@ void WindowLoop::frame() {
     if (rt_.sprites_generation() != rt_.content.generation()) {
         // A bundle came or went: its sprites are painted before the frame that may show them.
         std::string error;
-        if (auto painter = paint(rt_, error))
+        if (auto painter = paint(rt_, error, [] { return true; }))
             painter_ = std::move(painter);
         else
             engine::log::error("sprites: {}; the old pictures stay", error);

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +62,11 @@ public:
 private:
     WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window, std::unique_ptr<engine::Renderer> renderer,
                std::unique_ptr<engine::UiPainter> painter);
-    // The sprites of every mount, painted into a new atlas.
-    static std::unique_ptr<engine::UiPainter> paint(Runtime& runtime, std::string& error);
+    // The sprites of every mount, painted into a new atlas (or read back from its cache) on
+    // other threads while `meanwhile` runs on this one, each page uploaded as it comes. Null,
+    // with the reason, when they cannot be painted or `meanwhile` returns false (its reason).
+    static std::unique_ptr<engine::UiPainter> paint(Runtime& runtime, std::string& error,
+                                                    const std::function<bool()>& meanwhile);
     // A painter just made (null, with `error`, when it could not be) set up to draw the game's UI.
     static std::unique_ptr<engine::UiPainter> ready(std::unique_ptr<engine::UiPainter> painter,
                                                     const engine::SpriteLibrary& sprites,

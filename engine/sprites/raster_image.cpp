@@ -45,6 +45,11 @@ Color paint_at(const Paint& paint, Vec2 p) {
 RasterImage::RasterImage(int width, int height)
     : width_(width), height_(height), rgba_(std::size_t(width) * std::size_t(height) * 4, 0.0f) {}
 
+RasterImage::RasterImage(int width, int height, std::vector<float> storage)
+    : width_(width), height_(height), rgba_(std::move(storage)) {
+    rgba_.assign(std::size_t(width) * std::size_t(height) * 4, 0.0f);
+}
+
 void RasterImage::blend(int x, int y, const Paint& paint, float c) {
     if (c <= 0 || x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const Color col = paint_at(paint, {float(x) + 0.5f, float(y) + 0.5f});
@@ -69,16 +74,19 @@ void RasterImage::fill(Vec2 lo, Vec2 hi, const Paint& paint, const std::function
 
 Bitmap RasterImage::to_bitmap() const {
     Bitmap b{width_, height_, std::vector<std::uint8_t>(std::size_t(width_) * std::size_t(height_) * 4)};
+    write_to(b.rgba.data(), std::size_t(width_) * 4);
+    return b;
+}
+
+void RasterImage::write_to(std::uint8_t* to, std::size_t row_bytes) const {
     for (int y = 0; y < height_; ++y) {
-        const int row = height_ - 1 - y;
+        std::uint8_t* row = to + std::size_t(height_ - 1 - y) * row_bytes;
         for (int x = 0; x < width_; ++x)
             for (int k = 0; k < 4; ++k) {
                 const float v = rgba_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4 + std::size_t(k)];
-                b.rgba[(std::size_t(row) * std::size_t(width_) + std::size_t(x)) * 4 + std::size_t(k)] =
-                    std::uint8_t(std::lround(clamp01(v) * 255));
+                row[std::size_t(x) * 4 + std::size_t(k)] = std::uint8_t(std::lround(clamp01(v) * 255));
             }
     }
-    return b;
 }
 
 float rounded_rect_distance(Vec2 p, Vec2 min, Vec2 size, float radius) {

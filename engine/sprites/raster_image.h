@@ -29,6 +29,8 @@ Color paint_at(const Paint& paint, Vec2 p);
 class RasterImage {
 public:
     RasterImage(int width, int height);
+    // The same painting in `storage` (cleared; its memory reused): take it back with release().
+    RasterImage(int width, int height, std::vector<float> storage);
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -39,6 +41,10 @@ public:
     void fill(Vec2 lo, Vec2 hi, const Paint& paint, const std::function<float(Vec2)>& distance);
 
     Bitmap to_bitmap() const;
+    // The same pixels into `to`: rows from the top, `row_bytes` apart.
+    void write_to(std::uint8_t* to, std::size_t row_bytes) const;
+    // The storage, for the next picture.
+    std::vector<float> release() { return std::move(rgba_); }
 
 private:
     int width_, height_;

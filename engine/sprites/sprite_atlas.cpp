@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -47,6 +48,15 @@ std::vector<PackedRect> pack_shelves(const std::vector<std::pair<int, int>>& siz
     return out;
 }
 
+int page_height(int rows, int page_size) {
+    // A power of two up to 128 rows, then whole 128-row bands: every mip level down to a
+    // fraction of 1/128 still halves exactly, and a page a third full is not drawn at full size.
+    rows = std::clamp(rows, 1, page_size);
+    int band = 1;
+    while (band < rows && band < 128) band *= 2;
+    return std::min(page_size, (rows + band - 1) / band * band);
+}
+
 Bitmap half_level(const Bitmap& level) {
     Bitmap out{std::max(1, level.width / 2), std::max(1, level.height / 2), {}};
     out.rgba.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
@@ -64,20 +74,90 @@ Bitmap half_level(const Bitmap& level) {
     return out;
 }
 
-std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string& error, int page_size) {
-    const auto started = std::chrono::steady_clock::now();
+std::optional<SpriteAtlas> plan_atlas(const SpriteLibrary& library, std::string& error, int page_size) {
     const auto pictures = library.pictures();
-    // Pictures are painted on several threads; FreeType faces are not shared between
-    // threads, so each worker opens the fonts for itself.
-    std::vector<std::optional<Bitmap>> painted(pictures.size());
+    std::vector<std::pair<int, int>> sizes;
+    sizes.reserve(pictures.size());
+    for (const SpriteLibrary::Picture& p : pictures) sizes.emplace_back(p.sprite->width, p.sprite->height);
+    const auto rects = pack_shelves(sizes, page_size, 2, error);
+    if (rects.empty() && !sizes.empty()) return std::nullopt;
+
+    SpriteAtlas atlas;
+    atlas.page_size = page_size;
+    std::vector<int> used_rows;
+    for (const PackedRect& r : rects) {
+        if (int(used_rows.size()) <= r.page) used_rows.resize(std::size_t(r.page) + 1, 0);
+        used_rows[std::size_t(r.page)] = std::max(used_rows[std::size_t(r.page)], r.y + r.height + 2);
+    }
+    for (int rows : used_rows) atlas.pages.push_back({page_size, page_height(rows, page_size), {}});
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const PackedRect& r = rects[i];
+        const Bitmap& page = atlas.pages[std::size_t(r.page)];
+        atlas.entries[pictures[i].name] = {r, float(r.x) / float(page.width), float(r.y) / float(page.height),
+                                           float(r.x + r.width) / float(page.width),
+                                           float(r.y + r.height) / float(page.height)};
+    }
+    atlas.mips.resize(atlas.pages.size());
+    return atlas;
+}
+
+void add_mip_levels(SpriteAtlas& atlas, std::size_t page) {
+    std::vector<Bitmap>& mips = atlas.mips[page];
+    mips.clear();
+    for (const Bitmap* level = &atlas.pages[page]; level->width > 1 || level->height > 1; level = &mips.back())
+        mips.push_back(half_level(*level));
+}
+
+std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string& error, int page_size,
+                                       const PageDone& done) {
+    const auto started = std::chrono::steady_clock::now();
+    auto atlas = plan_atlas(library, error, page_size);
+    if (!atlas) return std::nullopt;
+    // Pictures are painted on several threads, page by page, each copied into its place
+    // (places never overlap) as soon as it is painted; a page's pixels are made with its first
+    // picture (a page handed on early is let go before the last is made), and the thread that
+    // paints its last picture makes its mip levels. FreeType faces are not shared between threads, so each
+    // worker opens the fonts for itself.
+    const auto pictures = library.pictures();
+    std::vector<const AtlasEntry*> places;
+    places.reserve(pictures.size());
+    for (const SpriteLibrary::Picture& p : pictures) places.push_back(atlas->find(p.name));
+    std::vector<std::size_t> order(pictures.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return places[a]->rect.page < places[b]->rect.page; });
+    std::vector<std::atomic<int>> left(atlas->pages.size());
+    std::vector<std::once_flag> made(atlas->pages.size());
+    for (const AtlasEntry* e : places) ++left[std::size_t(e->rect.page)];
     std::vector<std::string> errors(pictures.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    const auto finish_page = [&](std::size_t p) {
+        add_mip_levels(*atlas, p);
+        if (done) done(*atlas, p);
+    };
     const auto paint = [&] {
         FontLibrary fonts(library.fonts);
-        for (std::size_t i; !failed && (i = next++) < pictures.size();) {
-            painted[i] = rasterize_sprite(*pictures[i].sprite, pictures[i].language, fonts, errors[i]);
-            if (!painted[i]) failed = true;
+        // One painting buffer per worker, kept from picture to picture: a buffer per picture
+        // would be tens of thousands of fresh pages faulted in by competing threads. A large
+        // picture's buffer is not kept (eight of them would be a peak of their own).
+        constexpr std::size_t kept_floats = std::size_t(1) << 20;  // 4 MB
+        std::vector<float> scratch;
+        for (std::size_t n; !failed && (n = next++) < order.size();) {
+            const std::size_t i = order[n];
+            const PackedRect& r = places[i]->rect;
+            Bitmap& page = atlas->pages[std::size_t(r.page)];
+            std::call_once(made[std::size_t(r.page)],
+                           [&page] { page.rgba.assign(std::size_t(page.width) * std::size_t(page.height) * 4, 0); });
+            const auto row_bytes = std::size_t(page.width) * 4;
+            if (!rasterize_sprite_into(*pictures[i].sprite, pictures[i].language, fonts, scratch,
+                                       &page.rgba[std::size_t(r.y) * row_bytes + std::size_t(r.x) * 4], row_bytes,
+                                       errors[i])) {
+                failed = true;
+                continue;
+            }
+            if (scratch.capacity() > kept_floats) std::vector<float>().swap(scratch);
+            if (--left[std::size_t(r.page)] == 0) finish_page(std::size_t(r.page));
         }
     };
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -86,60 +166,12 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string
         for (unsigned w = 1; w < workers; ++w) helpers.emplace_back(paint);
         paint();
     }
-    std::vector<std::pair<int, int>> sizes;
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        if (!painted[i]) {
-            if (errors[i].empty()) continue;  // not reached after another picture failed
-            error = errors[i];
+    for (const std::string& why : errors)
+        if (!why.empty()) {
+            error = why;
             return std::nullopt;
         }
-        sizes.emplace_back(painted[i]->width, painted[i]->height);
-    }
-    const auto rects = pack_shelves(sizes, page_size, 2, error);
-    if (rects.empty() && !sizes.empty()) return std::nullopt;
-
-    SpriteAtlas atlas;
-    atlas.page_size = page_size;
-    std::vector<int> used_rows;
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const PackedRect& r = rects[i];
-        if (int(used_rows.size()) <= r.page) used_rows.resize(std::size_t(r.page) + 1, 0);
-        used_rows[std::size_t(r.page)] = std::max(used_rows[std::size_t(r.page)], r.y + r.height + 2);
-    }
-    for (int rows : used_rows) {
-        int height = 1;
-        while (height < std::min(rows, page_size)) height *= 2;
-        atlas.pages.push_back({page_size, height, std::vector<std::uint8_t>(std::size_t(page_size) * std::size_t(height) * 4, 0)});
-    }
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const PackedRect& r = rects[i];
-        const Bitmap& page = atlas.pages[std::size_t(r.page)];
-        atlas.entries[pictures[i].name] = {r, float(r.x) / float(page.width), float(r.y) / float(page.height),
-                                           float(r.x + r.width) / float(page.width),
-                                           float(r.y + r.height) / float(page.height)};
-    }
-    // Each page on its own thread: its pictures copied in, then its mip levels.
-    atlas.mips.resize(atlas.pages.size());
-    const auto fill_page = [&](std::size_t p) {
-        Bitmap& page = atlas.pages[p];
-        const auto row_bytes = std::size_t(page.width) * 4;
-        for (std::size_t i = 0; i < pictures.size(); ++i) {
-            const PackedRect& r = rects[i];
-            if (std::size_t(r.page) != p) continue;
-            for (int row = 0; row < r.height; ++row)
-                std::memcpy(&page.rgba[std::size_t(r.y + row) * row_bytes + std::size_t(r.x) * 4], painted[i]->at(0, row),
-                            std::size_t(r.width) * 4);
-            painted[i].reset();
-        }
-        for (const Bitmap* level = &page; level->width > 1 || level->height > 1; level = &atlas.mips[p].back())
-            atlas.mips[p].push_back(half_level(*level));
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t p = 1; p < atlas.pages.size(); ++p) helpers.emplace_back(fill_page, p);
-        if (!atlas.pages.empty()) fill_page(0);
-    }
-    atlas.build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    atlas->build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return atlas;
 }
 

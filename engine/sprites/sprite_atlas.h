@@ -6,14 +6,18 @@
 // Packing is by shelves: pictures sorted by height, tallest first, each put on the first row
 // (shelf) with room left, else on a new row of the first page with rows to spare, else on a
 // new page. Pictures keep `padding` transparent pixels between them so that filtering never
-// bleeds. A page is `page_size` wide and as tall as its rows need, rounded up to a power of
-// two (the last page is often far from full); each page comes with its mip levels, every
-// texel the mean of the 2 x 2 above it, as a GPU's mip generation makes them.
+// bleeds. A page is `page_size` wide and as tall as its rows need (page_height: the last
+// page is often far from full); each page comes with its mip levels, every texel the mean of
+// the 2 x 2 above it, as a GPU's mip generation makes them.
+//
+// The places depend on the sprites' sizes alone: plan_atlas gives them without painting (an
+// atlas read back from a cache is checked against them).
 
 #include "engine/sprites/raster_image.h"
 #include "engine/sprites/sprite_library.h"
 #include "engine/text/font_library.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,7 +46,8 @@ struct SpriteAtlas {
     std::vector<Bitmap> pages;
     std::vector<std::vector<Bitmap>> mips;  // of each page: levels 1, 2, ... down to 1 x 1
     std::map<std::string, AtlasEntry, std::less<>> entries;
-    double build_seconds = 0;  // painting and packing, measured
+    double build_seconds = 0;  // painting and packing (or reading it back), measured
+    bool read_from_cache = false;  // read back from a cache file (atlas_cache.h), not painted
 
     const AtlasEntry* find(std::string_view name) const {
         const auto it = entries.find(name);
@@ -52,13 +57,30 @@ struct SpriteAtlas {
 
 inline constexpr int atlas_page_size = 2048;
 
+// The rows of a page whose pictures reach down to row `rows`: a power of two up to 128, then
+// a multiple of 128, at most `page_size`.
+[[nodiscard]] int page_height(int rows, int page_size);
+
 // The next mip level: half the size (at least 1), each texel the rounded mean of the (up to)
 // 2 x 2 texels it covers.
 [[nodiscard]] Bitmap half_level(const Bitmap& level);
 
+// The atlas's places and page sizes, with no pixels (pages and mip levels empty). Null, with
+// the reason, when a picture is larger than a page.
+[[nodiscard]] std::optional<SpriteAtlas> plan_atlas(const SpriteLibrary& library, std::string& error,
+                                                    int page_size = atlas_page_size);
+
+// Makes the mip levels of page `page` from its pixels.
+void add_mip_levels(SpriteAtlas& atlas, std::size_t page);
+
+// Called on a painting thread once page `page` of `atlas` has all its pixels and mip levels;
+// it may take them (move them out). Pages finish in about their order.
+using PageDone = std::function<void(SpriteAtlas& atlas, std::size_t page)>;
+
 // Paints every picture of the library (on several threads) and packs them. Null, with the
-// reason, when a sprite fails (a font that cannot be opened names its file and package).
+// reason, when a sprite fails (a font that cannot be opened names its file and package);
+// pages finished before the failure may have gone to `done`.
 [[nodiscard]] std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string& error,
-                                                     int page_size = atlas_page_size);
+                                                     int page_size = atlas_page_size, const PageDone& done = {});
 
 }  // namespace engine

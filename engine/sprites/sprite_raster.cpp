@@ -95,22 +95,40 @@ bool draw_text(RasterImage& image, const TextOp& t, const Paint& paint, Language
 
 }  // namespace
 
-std::optional<Bitmap> rasterize_sprite(const SpriteDef& sprite, Language language, FontLibrary& fonts,
-                                       std::string& error) {
-    RasterImage image(sprite.width, sprite.height);
+namespace {
+
+bool paint_ops(RasterImage& image, const SpriteDef& sprite, Language language, FontLibrary& fonts, std::string& error) {
     for (std::size_t i = 0; i < sprite.ops.size(); ++i) {
         const DrawOp& op = sprite.ops[i];
         if (const auto* text = std::get_if<TextOp>(&op.shape)) {
             std::string why;
             if (!draw_text(image, *text, op.paint, language, fonts, why)) {
                 error = sprite.file + ": sprite '" + sprite.name + "': ops[" + std::to_string(i) + "]: " + why;
-                return std::nullopt;
+                return false;
             }
         } else {
             draw_shape(image, op);
         }
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Bitmap> rasterize_sprite(const SpriteDef& sprite, Language language, FontLibrary& fonts,
+                                       std::string& error) {
+    RasterImage image(sprite.width, sprite.height);
+    if (!paint_ops(image, sprite, language, fonts, error)) return std::nullopt;
     return image.to_bitmap();
+}
+
+bool rasterize_sprite_into(const SpriteDef& sprite, Language language, FontLibrary& fonts, std::vector<float>& scratch,
+                           std::uint8_t* to, std::size_t row_bytes, std::string& error) {
+    RasterImage image(sprite.width, sprite.height, std::move(scratch));
+    const bool painted = paint_ops(image, sprite, language, fonts, error);
+    if (painted) image.write_to(to, row_bytes);
+    scratch = image.release();
+    return painted;
 }
 
 }  // namespace engine

@@ -163,46 +163,81 @@ std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, std::
 }
 
 std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, SpriteAtlas atlas, std::string& error) {
+    log::info("UI atlas: {} pictures {} in {:.1f} ms", atlas.entries.size(),
+              atlas.read_from_cache ? "read from its cache" : "painted", atlas.build_seconds * 1000);
+    AtlasPages pages;
+    for (std::size_t i = 0; i < atlas.pages.size(); ++i) {
+        std::vector<Bitmap> mips = i < atlas.mips.size() ? std::move(atlas.mips[i]) : std::vector<Bitmap>{};
+        pages.put({i, std::move(atlas.pages[i]), std::move(mips)});
+    }
+    pages.finish();
+    return create(library, std::move(atlas), pages, error);
+}
+
+std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, SpriteAtlas planned, AtlasPages& pages,
+                                             std::string& error) {
     auto state = std::make_unique<State>(library.fonts);
-    state->atlas = std::move(atlas);
-    std::string heights;
-    for (const Bitmap& page : state->atlas.pages) heights += (heights.empty() ? "" : ", ") + std::to_string(page.height);
-    log::info("UI atlas: {} pictures on {} page(s) {} px wide ({} px tall), painted in {:.1f} ms",
-              state->atlas.entries.size(), state->atlas.pages.size(), state->atlas.page_size, heights,
-              state->atlas.build_seconds * 1000);
+    state->atlas = std::move(planned);
     state->label_font = state->fonts.open(library.label_font, error);
     if (!state->label_font) return nullptr;
     if (!make_ui_program(state->program, error)) return nullptr;
 
-    if (state->atlas.pages.empty())  // a page to bind even with no sprites
-        state->atlas.pages.push_back({1, 1, std::vector<std::uint8_t>(4, 0)});
-    state->atlas.mips.resize(state->atlas.pages.size());
+    if (state->atlas.pages.empty()) {  // a page to bind even with no sprites
+        state->atlas.pages.push_back({1, 1, {}});
+        pages.put({0, {1, 1, std::vector<std::uint8_t>(4, 0)}, {}});
+    }
+    state->atlas.mips.assign(state->atlas.pages.size(), {});
     state->pages.resize(state->atlas.pages.size());
     glGenTextures(GLsizei(state->pages.size()), state->pages.data());
+    // Each page as soon as it is painted or read (on other threads); GL keeps its own copy,
+    // so the pixels here are let go at once.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    for (std::size_t i = 0; i < state->pages.size(); ++i) {
-        Bitmap& page = state->atlas.pages[i];
-        std::vector<Bitmap>& mips = state->atlas.mips[i];
-        glBindTexture(GL_TEXTURE_2D, state->pages[i]);
-        // Every level's storage at once: levels given one by one would have GL move the page
-        // into a larger allocation when the second arrives (a copy, and twice the memory).
+    std::vector<char> uploaded(state->pages.size(), 0);
+    while (auto page = pages.take()) {
+        const Bitmap& planned_page = page->index < state->atlas.pages.size() ? state->atlas.pages[page->index] : page->pixels;
+        if (page->index >= state->pages.size() || page->pixels.width != planned_page.width ||
+            page->pixels.height != planned_page.height ||
+            page->pixels.rgba.size() != std::size_t(planned_page.width) * std::size_t(planned_page.height) * 4) {
+            error = "atlas page " + std::to_string(page->index) + " is not of its planned size";
+            while (pages.take()) {}
+            return nullptr;
+        }
+        glBindTexture(GL_TEXTURE_2D, state->pages[page->index]);
+        const Bitmap& pixels = page->pixels;
         int levels = 1;
-        while ((page.width >> levels) > 0 || (page.height >> levels) > 0) ++levels;
-        glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, page.width, page.height);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, page.width, page.height, GL_RGBA, GL_UNSIGNED_BYTE, page.rgba.data());
+        while ((pixels.width >> levels) > 0 || (pixels.height >> levels) > 0) ++levels;
+        // Every level's storage at once: levels given one by one would have GL move the page
+        // into a larger allocation when the second arrives (a copy, and twice the memory). Made
+        // only now, as the software renderer clears it when made: all pages at the start would
+        // be all their memory at once beside the pixels still to come.
+        if (!uploaded[page->index]) {
+            glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, pixels.width, pixels.height);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
         // The atlas brings its mip levels; a page without them gets the GPU's own.
-        for (std::size_t level = 0; level < mips.size() && int(level) + 1 < levels; ++level)
-            glTexSubImage2D(GL_TEXTURE_2D, GLint(level + 1), 0, 0, mips[level].width, mips[level].height, GL_RGBA,
-                            GL_UNSIGNED_BYTE, mips[level].rgba.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if (mips.empty() && (page.width > 1 || page.height > 1)) glGenerateMipmap(GL_TEXTURE_2D);
-        // GL keeps its own copy: the pixels here are let go, the sizes kept.
-        std::vector<std::uint8_t>().swap(page.rgba);
-        std::vector<Bitmap>().swap(mips);
+        for (std::size_t level = 0; level < page->mips.size() && int(level) + 1 < levels; ++level)
+            glTexSubImage2D(GL_TEXTURE_2D, GLint(level + 1), 0, 0, page->mips[level].width, page->mips[level].height,
+                            GL_RGBA, GL_UNSIGNED_BYTE, page->mips[level].rgba.data());
+        if (page->mips.empty() && (pixels.width > 1 || pixels.height > 1)) glGenerateMipmap(GL_TEXTURE_2D);
+        uploaded[page->index] = 1;
     }
+    if (!pages.error().empty()) {
+        error = pages.error();
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < uploaded.size(); ++i)
+        if (!uploaded[i]) {
+            error = "atlas page " + std::to_string(i) + " never came";
+            return nullptr;
+        }
+    std::string heights;
+    for (const Bitmap& page : state->atlas.pages) heights += (heights.empty() ? "" : ", ") + std::to_string(page.height);
+    log::info("UI atlas: {} pictures on {} page(s) {} px wide ({} px tall) uploaded", state->atlas.entries.size(),
+              state->atlas.pages.size(), state->atlas.page_size, heights);
     state->glyphs = std::make_shared<GlyphCache>();
     state->shaper = std::make_unique<LabelShaper>(*state->label_font);
 

@@ -14,6 +14,7 @@
 //   ... each frame, after the 3D frame: painter->draw(world, width, height);
 
 #include "engine/core/world.h"
+#include "engine/sprites/atlas_pages.h"
 #include "engine/sprites/sprite_atlas.h"
 #include "engine/sprites/sprite_library.h"
 #include "engine/ui_draw/ui_draw_list.h"
@@ -46,6 +47,11 @@ public:
     // The same with the library's atlas built already (build_atlas, say on another thread
     // while the window opens).
     static std::unique_ptr<UiPainter> create(const SpriteLibrary& library, SpriteAtlas atlas, std::string& error);
+    // The same with the atlas's places (plan_atlas) and its pages still coming from other
+    // threads: each is uploaded as it comes, until `pages` is finished; null, with the
+    // reason, when they failed.
+    static std::unique_ptr<UiPainter> create(const SpriteLibrary& library, SpriteAtlas planned, AtlasPages& pages,
+                                             std::string& error);
     ~UiPainter();
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;

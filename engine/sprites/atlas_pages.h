@@ -1,0 +1,51 @@
+#pragma once
+// AtlasPages: the pages of an atlas handed from the threads that paint (or read) them to the
+// thread that uploads them, each as soon as it is complete, so that uploading overlaps
+// painting and a page's pixels are let go once on the GPU rather than after the last page.
+// A page may come more than once (read from a cache that then proves unsound, and painted);
+// the last one holds.
+//
+//   producer: pages.put(index, pixels, mips) ... pages.finish() (or pages.fail(reason))
+//   consumer: while (auto page = pages.take()) upload(*page);  then pages.error()
+
+#include "engine/sprites/raster_image.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AtlasPages {
+public:
+    struct Page {
+        std::size_t index = 0;
+        Bitmap pixels;
+        std::vector<Bitmap> mips;  // levels 1, 2, ... down to 1 x 1
+    };
+    void put(Page page);
+    // No more pages: after those put, take() returns null.
+    void finish();
+    // No more pages, and the atlas failed for `reason`.
+    void fail(std::string reason);
+
+    // The next page, waiting for it; null once the producer has finished and every page put is
+    // taken.
+    std::optional<Page> take();
+    // Waits until every page put so far has been taken.
+    void wait_until_taken();
+    // Why the atlas failed (empty when it did not); read once take() has returned null.
+    const std::string& error() const { return error_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_, taken_;
+    std::deque<Page> pages_;
+    bool done_ = false;
+    std::string error_;
+};
+
+}  // namespace engine
