@@ -10,6 +10,7 @@
 //   layer.finish(scene_framebuffer, width, height, box);
 
 #include "engine/gl/program.h"
+#include "engine/render/offscreen_surface.h"
 
 #include <string>
 
@@ -41,7 +42,8 @@ private:
     void release();
 
     gl::Program composite_;
-    GLuint empty_vao_ = 0, texture_ = 0, depth_ = 0, framebuffer_ = 0;
+    OffscreenSurface surface_;
+    GLuint empty_vao_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;  // of the layer
 };
 

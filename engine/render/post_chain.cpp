@@ -1,5 +1,6 @@
 #include "engine/render/post_chain.h"
 
+#include "engine/render/offscreen_surface.h"
 #include "engine/render/shaders.h"
 
 #include <algorithm>
@@ -44,38 +45,8 @@ PostChain::Amounts PostChain::gather(const std::vector<PostEffectRequest>& reque
     return a;
 }
 
-PostChain::Surface PostChain::make_surface(int width, int height, GLuint depth) {
-    Surface s;
-    glGenTextures(1, &s.texture);
-    glBindTexture(GL_TEXTURE_2D, s.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &s.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
-    if (depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    return s;
-}
-
-void PostChain::release_surface(Surface& s) {
-    if (s.framebuffer) glDeleteFramebuffers(1, &s.framebuffer);
-    if (s.texture) glDeleteTextures(1, &s.texture);
-    s = {};
-}
-
-GLuint PostChain::make_depth(int width, int height) {
-    GLuint depth = 0;
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    return depth;
-}
-
 void PostChain::release() {
-    for (Surface* s : {&scene_, &history_[0], &history_[1]}) release_surface(*s);
+    for (OffscreenSurface* s : {&scene_, &history_[0], &history_[1]}) release_offscreen_surface(*s);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     depth_ = 0;
     width_ = height_ = 0;
@@ -86,10 +57,10 @@ void PostChain::resize(int width, int height) {
     release();
     width_ = width;
     height_ = height;
-    depth_ = make_depth(width, height);
-    scene_ = make_surface(width, height, depth_);
-    history_[0] = make_surface(width, height, 0);
-    history_[1] = make_surface(width, height, 0);
+    depth_ = make_depth_buffer(width, height);
+    scene_ = make_offscreen_surface(width, height, depth_);
+    history_[0] = make_offscreen_surface(width, height, 0);
+    history_[1] = make_offscreen_surface(width, height, 0);
     history_valid_ = false;
 }
 

@@ -8,6 +8,7 @@
 // screenshot) brings its own scene texture to apply_once(), and blends no history.
 
 #include "engine/gl/program.h"
+#include "engine/render/offscreen_surface.h"
 #include "engine/render/post_effect.h"
 
 #include <string>
@@ -43,14 +44,8 @@ public:
     void forget_history() { history_valid_ = false; }
 
 private:
-    struct Surface {
-        GLuint texture = 0, framebuffer = 0;
-    };
     void resize(int width, int height);
     void release();
-    static Surface make_surface(int width, int height, GLuint depth);
-    static GLuint make_depth(int width, int height);
-    static void release_surface(Surface& s);
     void pass(const gl::Program& program, GLuint framebuffer, int width, int height);
 
     // The effects pass with (index bit 0) radial blur and (bit 1) the history blended in:
@@ -63,7 +58,7 @@ private:
     Effects effects_[4];
     GLuint empty_vao_ = 0;
     GLuint depth_ = 0;
-    Surface scene_, history_[2];
+    OffscreenSurface scene_, history_[2];
     int current_ = 0;  // which history holds the last frame
     bool history_valid_ = false;
     int width_ = 0, height_ = 0;
