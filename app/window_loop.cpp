@@ -161,6 +161,7 @@ void WindowLoop::frame() {
         shown_ = true;
         engine::log::info("window: first frame shown {} ms after the start",
                           std::chrono::duration_cast<std::chrono::milliseconds>(presented - process_start()).count());
+        window_->start_controllers();
     }
     if (frame_step_ <= 0) std::this_thread::sleep_until(started + shortest_frame);
 }

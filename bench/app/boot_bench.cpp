@@ -1,10 +1,12 @@
 // The bootstrap's figures, each as the median of several runs:
 //   - building the gameplay bundle's server tree from the content (time, bundle size);
 //   - verifying and mounting the cached bundle (hash check of the cached copy, open, mount);
-//   - process start to the menu's first frame in a window with a warm cache: each run is a new
-//     process (this program started again with --child), which reports when the bundle was
-//     accepted and when the menu's first frame was shown, counted from its own start. The
-//     bootstrap waits 1 s between the two by design.
+//   - process start to the menu's first frame in a window, warm: each run is a new process
+//     (this program started again with --child) on the data folder of the runs before it, so
+//     the bundle and the UI atlas are both cached (an unmeasured first run fills them); it
+//     reports when the bundle was accepted and when the menu's first frame was shown, counted
+//     from its own start. The bootstrap waits 1 s between the two by design. The cold start
+//     (no atlas cache) is bench_window's first_frame_cold_ms.
 //
 // Needs a display; with none it uses SDL's offscreen driver on Mesa's software renderer:
 //   build/default/bench/app/bench_boot [runs]

@@ -1,9 +1,15 @@
 // Level 1 in a real window on real time, driven by the perfect bot, from the start of the
 // process to the level-complete panel: frame cost (step, drawing and showing, without the
 // pacing sleep) as bench::Frames reports it (race_...), its parts, the time from the start
-// of the process to the first shown frame, peak memory before the screenshots and in all, and
-// the process's CPU time a frame before the screenshots (all threads; steadier than wall time
-// on a shared machine).
+// of this process to its first shown frame with no UI atlas cache (first_frame_cold_in_process_ms:
+// the data folder is new, so the atlas is painted), peak memory before the screenshots and in
+// all, and the process's CPU time a frame before the screenshots (all threads; steadier than
+// wall time on a shared machine).
+// FirstFrame starts the game itself (dragrace --windowed in level 1, each a new process, as a
+// player starts it) and reads the first frame's time from its log: first_frame_cold_ms on a
+// new data folder (no UI atlas cache: painted, then cached), then first_frame_warm_ms, the
+// median of the starts after it that find that cache (the usual start of someone who has
+// played before), with its min and max.
 // K is pressed twice during the race (the 4x screenshot): the frames that take the picture
 // and the ones after it should stay on time, so the longest frame besides the first is
 // reported, with the frame of each press, the longest frame and the frames over 16.7 ms in
@@ -28,6 +34,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,7 +65,7 @@ void WindowedLevel(benchmark::State& state) {
         std::vector<double> step_ms, draw_ms, present_ms;
         std::vector<int> triangles;
         double memory_before_screenshots_mb = 0, cpu_per_frame_before_screenshots_ms = 0;
-        double first_frame_ms = 0;
+        double first_frame_ms = 0;  // of this process, with no atlas cache
         bool finished = false;
         const auto racing = clock_type::now();
         const double cpu_at_start = bench::process_cpu_ms();
@@ -142,7 +151,7 @@ void WindowedLevel(benchmark::State& state) {
         state.counters["present_median_ms"] = percentile(present_ms, 50);
         state.counters["fps_shown"] = double(frame_ms.size()) / seconds;
         state.counters["triangles_median"] = percentile(triangles, 50);
-        state.counters["first_frame_ms"] = first_frame_ms;
+        state.counters["first_frame_cold_in_process_ms"] = first_frame_ms;
         state.counters["peak_memory_before_screenshots_mb"] = memory_before_screenshots_mb;
         state.counters["race_cpu_per_frame_before_screenshots_ms"] = cpu_per_frame_before_screenshots_ms;
         state.counters["peak_memory_mb"] = bench::peak_memory_mb();
@@ -151,5 +160,48 @@ void WindowedLevel(benchmark::State& state) {
 }
 
 BENCHMARK(WindowedLevel)->Unit(benchmark::kSecond)->Iterations(1);
+
+// One start of the game in a window in level 1 on `data_dir`, two frames: the first frame's
+// time from the process start, as its log says it; nothing when it failed.
+std::optional<double> start_once(const std::filesystem::path& data_dir, const std::filesystem::path& script) {
+    const auto quoted = [](const std::string& s) { return "'" + s + "'"; };
+    const std::string command = quoted(DRAGRACE_EXE) + " --windowed --scene 1 --bundle " +
+                                quoted(DRAGRACE_GAMEPLAY_BUNDLE) + " --data-dir " + quoted(data_dir.string()) +
+                                " --script " + quoted(script.string()) + " >/dev/null 2>&1";
+    std::filesystem::remove(data_dir / "dragrace.log");
+    if (std::system(command.c_str()) != 0) return std::nullopt;
+    std::ifstream log(data_dir / "dragrace.log");
+    const std::regex shown("first frame shown ([0-9]+) ms after the start");
+    std::smatch m;
+    for (std::string line; std::getline(log, line);)
+        if (std::regex_search(line, m, shown)) return std::stod(m[1]);
+    return std::nullopt;
+}
+
+void FirstFrame(benchmark::State& state) {
+    const auto root = std::filesystem::temp_directory_path() / "dragrace-first-frame-bench";
+    const auto data_dir = root / "data", script = root / "two_frames.script";
+    constexpr int warm_starts = 5;
+    for (auto _ : state) {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        std::ofstream(script) << "frames 2\n";
+        const auto cold = start_once(data_dir, script);
+        if (!cold) return state.SkipWithError("the game did not show a frame (no display?)");
+        std::vector<double> warm;
+        for (int i = 0; i < warm_starts; ++i) {
+            const auto t = start_once(data_dir, script);
+            if (!t) return state.SkipWithError("a warm start did not show a frame");
+            warm.push_back(*t);
+        }
+        state.counters["first_frame_cold_ms"] = *cold;
+        state.counters["first_frame_warm_ms"] = percentile(warm, 50);
+        state.counters["first_frame_warm_min_ms"] = percentile(warm, 0);
+        state.counters["first_frame_warm_max_ms"] = percentile(warm, 100);
+    }
+    std::filesystem::remove_all(root);
+}
+
+BENCHMARK(FirstFrame)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -6,15 +6,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
 namespace {
 
-// SDL's video subsystem, held by every open window.
+// SDL's video subsystem, held by every open window (and by a display check until the first
+// window opens: the display is then connected to once).
 struct VideoRef {
     static bool acquire(std::string& error) {
-        if (count() == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        if (count() == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = SDL_GetError();
             return false;
         }
@@ -22,11 +24,16 @@ struct VideoRef {
         return true;
     }
     static void release() {
-        if (--count() == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+        if (--count() == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
     static int& count() {
         static int n = 0;
         return n;
+    }
+    // The display check's hold, let go when a window takes its own.
+    static bool& checked() {
+        static bool held = false;
+        return held;
     }
 };
 
@@ -68,8 +75,9 @@ bool acquire_display(std::string& error) {
 }  // namespace
 
 bool Window::display_available(std::string& error) {
+    if (VideoRef::checked()) return true;
     if (!acquire_display(error)) return false;
-    VideoRef::release();
+    VideoRef::checked() = true;
     return true;
 }
 
@@ -80,6 +88,7 @@ std::unique_ptr<Window> Window::open(ScreenSettings& screen, const WindowOptions
         return nullptr;
     }
     if (!acquire_display(error)) return nullptr;
+    if (std::exchange(VideoRef::checked(), false)) VideoRef::release();
     std::unique_ptr<Window> w(new Window());
     w->windowed_ = options.windowed;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -120,11 +129,21 @@ std::unique_ptr<Window> Window::open(ScreenSettings& screen, const WindowOptions
 }
 
 Window::~Window() {
+    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) {
         SDL_DestroyWindow(window_);
         VideoRef::release();
     }
+}
+
+void Window::start_controllers() {
+    if (controllers_) return;
+    // Their devices are announced as if just plugged in (the event pump opens them).
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        controllers_ = true;
+    else
+        log::error("window: no game controllers: {}", SDL_GetError());
 }
 
 void Window::apply(ScreenSettings& screen) {

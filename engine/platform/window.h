@@ -26,10 +26,15 @@ public:
     static std::unique_ptr<Window> open(ScreenSettings& screen, const WindowOptions& options, std::string& error);
     // Whether a visible window can open here, asked before anything else starts (sound, saved
     // progress), so a run without a display says so first and alone. False, with the reason.
+    // The display found stays connected for the window opened next.
     static bool display_available(std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
+
+    // Game controllers from now on: their scan of the system's devices is left until the
+    // first frame is shown. Once; a failure is logged and the keys still work.
+    void start_controllers();
 
     // Applies what changed in `screen` since the last call (size, full screen, sleep
     // timeout) and writes the real size back.
@@ -55,6 +60,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool windowed_ = false;
+    bool controllers_ = false;
     ScreenSettings applied_;
 };
 

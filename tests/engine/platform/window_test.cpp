@@ -58,6 +58,29 @@ TEST_F(RealWindow, AClearedFrameReadsBackAndSavesAsAPngOfThatColour) {
         expect_colour(*back, x, y, {255, 128, 0, 255});
 }
 
+TEST_F(RealWindow, GameControllersStartOnlyWhenAskedAndStopWithTheWindow) {
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "scanned for controllers before the first frame";
+    window->start_controllers();
+    window->start_controllers();  // once
+    EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    window.reset();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST_F(RealWindow, TheDisplayCheckStaysConnectedForTheNextWindowWhichLetsItGo) {
+    window.reset();
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    std::string error;
+    ASSERT_TRUE(Window::display_available(error)) << error;
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the display was let go before the window opened";
+    ASSERT_TRUE(Window::display_available(error)) << error;  // asked again: the same hold
+    window = Window::open(screen, {"test window", true}, error);
+    ASSERT_TRUE(window) << error;
+    window.reset();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the check's hold outlived the window it was kept for";
+}
+
 TEST_F(RealWindow, ReadPixelsPutsTheTopRowFirst) {
     window->clear({0, 0, 1, 1});
     // The bottom quarter red (GL counts rows from the bottom).
