@@ -5,23 +5,10 @@
 #include "app/automation/script.h"
 #include "app/runtime.h"
 #include "app/window_module.h"
-#include "engine/log/log.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
-
-// Clang names AddressSanitizer through __has_feature, GCC through __SANITIZE_ADDRESS__.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DRAGRACE_HAS_ASAN 1
-#endif
-#endif
-#ifndef DRAGRACE_HAS_ASAN
-#define DRAGRACE_HAS_ASAN 0
-#endif
 
 namespace {
 
@@ -37,23 +24,6 @@ struct Options {
     app::PageOverrides pages;
     bool offline = false;
 };
-
-// Ends a headless run: the game's own teardown first (the scene's scripts end, background work
-// is waited for, the saved progress is closed, the logs are written out), then the process goes
-// at once, leaving its memory and the libraries' exit handlers to the system. Sanitizer builds
-// exit the usual way, so that the leak check still runs.
-void quick_exit_after(std::unique_ptr<app::Runtime> runtime, int code) {
-    runtime.reset();
-#if !defined(__SANITIZE_ADDRESS__) && !DRAGRACE_HAS_ASAN
-    engine::log::close_log();
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    std::_Exit(code);
-#else
-    (void)code;
-#endif
-}
 
 constexpr const char* no_display_hint = "; to run without a display use --headless --script FILE\n";
 
@@ -119,13 +89,8 @@ int run(const Options& options) {
         window->play();
         return 0;
     }
-    int code = 0;
-    {
-        app::Runner runner(*runtime, options.fps, std::cout);
-        code = runner.run(*script);
-    }
-    if (options.headless) quick_exit_after(std::move(runtime), code);
-    return code;
+    app::Runner runner(*runtime, options.fps, std::cout);
+    return runner.run(*script);
 }
 
 }  // namespace
