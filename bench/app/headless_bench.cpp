@@ -1,6 +1,7 @@
 // The headless game as a whole process, the way scripts and CI run it: the fixed start-up of a
-// one-frame run, and level 1 from the start to its end panel driven by the perfect bot (how
-// much faster than real time it plays). Wall time per process, medians of 5.
+// one-frame run, the bare start and exit (--version), and level 1 from the start to its end panel
+// driven by the perfect bot (how much faster than real time it plays). Wall time per process,
+// medians of 5.
 //
 // DRAGRACE_EXE names another build's executable to measure (bench/compare_headless runs an
 // older build and this one in turn on the same machine).
@@ -46,11 +47,10 @@ struct Run {
     double cpu_seconds = 0;  // user and system of the child
 };
 
-// Runs the game on `script` with its data in `data`, its output into `output`.
-Run run_game(const fs::path& script, const fs::path& data, const fs::path& output) {
+// Runs the executable with `args` after its name, its output into `output`.
+Run run_process(std::vector<std::string> args, const fs::path& output) {
     const std::string exe = executable();
-    std::vector<std::string> args = {exe, "--headless", "--script", script.string(), "--data-dir", data.string(),
-                                     "--seed", "1", "--bundle", DRAGRACE_GAMEPLAY_BUNDLE};
+    args.insert(args.begin(), exe);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -70,6 +70,13 @@ Run run_game(const fs::path& script, const fs::path& data, const fs::path& outpu
     }
     posix_spawn_file_actions_destroy(&files);
     return run;
+}
+
+// Runs the game on `script` with its data in `data`, its output into `output`.
+Run run_game(const fs::path& script, const fs::path& data, const fs::path& output) {
+    return run_process({"--headless", "--script", script.string(), "--data-dir", data.string(), "--seed", "1",
+                        "--bundle", DRAGRACE_GAMEPLAY_BUNDLE},
+                       output);
 }
 
 bool succeeded(const Run& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
@@ -93,6 +100,24 @@ void StartupOneFrame(benchmark::State& state) {
     double cpu = 0;
     for (auto _ : state) {
         const Run run = run_game(script, data, work_dir() / "startup.out");
+        state.SetIterationTime(run.wall_seconds);
+        cpu += run.cpu_seconds;
+    }
+    state.counters["cpu_ms"] = 1e3 * cpu / double(state.iterations());
+}
+
+// The executable's start and exit alone (its libraries loaded, the options read): the floor under
+// the one-frame run.
+void VersionProcess(benchmark::State& state) {
+    const fs::path output = work_dir() / "version.out";
+    fs::create_directories(work_dir());
+    if (!succeeded(run_process({"--version"}, output))) {
+        state.SkipWithError(("--version failed: " + read_text(output)).c_str());
+        return;
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        const Run run = run_process({"--version"}, output);
         state.SetIterationTime(run.wall_seconds);
         cpu += run.cpu_seconds;
     }
@@ -149,6 +174,8 @@ void WholeLevelProcess(benchmark::State& state) {
 }
 
 BENCHMARK(StartupOneFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(VersionProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(WholeLevelProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)
     ->ReportAggregatesOnly(true)->ArgName("data_in_memory")->Arg(0)->Arg(1);
