@@ -1,7 +1,8 @@
 // Level 1 in a real window on real time, driven by the perfect bot, from the start of the
 // process to the level-complete panel: frame cost (step, drawing and showing, without the
 // pacing sleep) as bench::Frames reports it (race_...), its parts, the time from the start
-// of the process to the first shown frame, peak memory before the screenshots and in all, and
+// of the process to the first shown frame, peak memory before the screenshots and in all (and
+// split: up to the first shown frame, where the UI atlas is painted and uploaded, and racing), and
 // the process's CPU time a frame before the screenshots (all threads; steadier than wall time
 // on a shared machine).
 // K is pressed twice during the race (the 4x screenshot): the frames that take the picture
@@ -56,7 +57,8 @@ void WindowedLevel(benchmark::State& state) {
         std::vector<double> step_ms, draw_ms, present_ms;
         std::vector<int> triangles;
         double memory_before_screenshots_mb = 0, cpu_per_frame_before_screenshots_ms = 0;
-        double first_frame_ms = 0;
+        double first_frame_ms = 0, memory_start_mb = 0, memory_racing_mb = 0;
+        bool split_peaks = false;
         bool finished = false;
         const auto racing = clock_type::now();
         const double cpu_at_start = bench::process_cpu_ms();
@@ -77,7 +79,8 @@ void WindowedLevel(benchmark::State& state) {
                                clock_type::now() - release > std::chrono::milliseconds(500 + 1000 * presses.size());
             if (press) {
                 if (presses.empty()) {
-                    memory_before_screenshots_mb = bench::peak_memory_mb();
+                    memory_racing_mb = bench::peak_memory_mb();
+                    memory_before_screenshots_mb = std::max(memory_start_mb, memory_racing_mb);
                     // Of the frames so far: the screenshots' encoding would count too.
                     cpu_per_frame_before_screenshots_ms =
                         (bench::process_cpu_ms() - cpu_at_start) / double(std::max<std::size_t>(1, race.frame_ms.size()));
@@ -91,7 +94,11 @@ void WindowedLevel(benchmark::State& state) {
                 presses.size() == 2)
                 drawn_after_press_ms = ms(clock_type::now() - presses.back());
             const auto& f = window->last_frame();
-            if (first_frame_ms == 0) first_frame_ms = ms(clock_type::now() - app::process_start());
+            if (first_frame_ms == 0) {
+                first_frame_ms = ms(clock_type::now() - app::process_start());
+                memory_start_mb = bench::peak_memory_mb();
+                split_peaks = bench::restart_peak_memory();
+            }
             race.add(ms(f.step + f.draw + f.present), f.draw_calls);
             step_ms.push_back(ms(f.step));
             draw_ms.push_back(ms(f.draw));
@@ -144,8 +151,12 @@ void WindowedLevel(benchmark::State& state) {
         state.counters["triangles_median"] = percentile(triangles, 50);
         state.counters["first_frame_ms"] = first_frame_ms;
         state.counters["peak_memory_before_screenshots_mb"] = memory_before_screenshots_mb;
+        if (split_peaks) {
+            state.counters["peak_memory_to_first_frame_mb"] = memory_start_mb;
+            state.counters["peak_memory_racing_before_screenshots_mb"] = memory_racing_mb;
+        }
         state.counters["race_cpu_per_frame_before_screenshots_ms"] = cpu_per_frame_before_screenshots_ms;
-        state.counters["peak_memory_mb"] = bench::peak_memory_mb();
+        state.counters["peak_memory_mb"] = std::max(memory_start_mb, bench::peak_memory_mb());
     }
     std::filesystem::remove_all(data_dir);
 }
