@@ -59,7 +59,7 @@ std::unique_ptr<engine::UiPainter> WindowLoop::paint(Runtime& runtime, std::stri
     if (!planned) return ready(nullptr, *sprites, painting, error);
     // Each page goes to the GPU as soon as it is read or painted, its pixels let go then, not
     // after the last page (a new atlas comes beside the old one, which stays until it is ready).
-    engine::AtlasPages pages;
+    engine::AtlasPages pages(engine::pages_needed_at_start(*planned));
     auto producer = std::async(std::launch::async, [&] { engine::cached_atlas(*sprites, atlas_folder(runtime), pages); });
     // Whatever way this ends, every page is taken first: the reader waits for that.
     struct Drain {

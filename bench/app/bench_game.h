@@ -38,6 +38,15 @@ inline double peak_memory_mb() {
     return 0;
 }
 
+// Starts the peak over from the memory resident now, so that a later peak_memory_mb() is the
+// peak of what follows (false where the kernel does not allow it).
+inline bool restart_peak_memory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear);
+}
+
 // CPU time of the whole process so far (every thread: the renderer's workers too), ms. On a
 // shared machine it moves less with the load than wall time does.
 inline double process_cpu_ms() {

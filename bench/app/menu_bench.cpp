@@ -75,6 +75,9 @@ void WindowedMenu(benchmark::State& state) {
         if (!rt->load_first_scene("Menu", error)) return state.SkipWithError(error.c_str());
         window->frame();
         state.counters["first_frame_from_game_start_ms"] = ms(clock_type::now() - starting);
+        // The peak up to the first frame (the UI atlas painted and uploaded), and after it.
+        const double memory_start_mb = bench::peak_memory_mb();
+        const bool split_peaks = bench::restart_peak_memory();
         run_frames(*window, 30, [](int) {});  // shaders and first uploads
 
         auto* showroom = rt->world.find_first<game::Car_Selection>();
@@ -98,7 +101,11 @@ void WindowedMenu(benchmark::State& state) {
 
         cars.report(state, "showroom");
         rivals.report(state, "carousel");
-        state.counters["peak_memory_mb"] = bench::peak_memory_mb();
+        state.counters["peak_memory_mb"] = std::max(memory_start_mb, bench::peak_memory_mb());
+        if (split_peaks) {
+            state.counters["peak_memory_to_first_frame_mb"] = memory_start_mb;
+            state.counters["peak_memory_after_first_frame_mb"] = bench::peak_memory_mb();
+        }
     }
     std::filesystem::remove_all(data_dir);
 }

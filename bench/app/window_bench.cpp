@@ -3,7 +3,8 @@
 // pacing sleep) as bench::Frames reports it (race_...), its parts, the time from the start
 // of this process to its first shown frame with no UI atlas cache (first_frame_cold_in_process_ms:
 // the data folder is new, so the atlas is painted), peak memory before the screenshots and in
-// all, and the process's CPU time a frame before the screenshots (all threads; steadier than
+// all (and split: up to the first shown frame, where the UI atlas is painted and uploaded, and
+// racing), and the process's CPU time a frame before the screenshots (all threads; steadier than
 // wall time on a shared machine).
 // FirstFrame starts the game itself (dragrace --windowed in level 1, each a new process, as a
 // player starts it) and reads the first frame's time from its log: first_frame_cold_ms on a
@@ -65,7 +66,8 @@ void WindowedLevel(benchmark::State& state) {
         std::vector<double> step_ms, draw_ms, present_ms;
         std::vector<int> triangles;
         double memory_before_screenshots_mb = 0, cpu_per_frame_before_screenshots_ms = 0;
-        double first_frame_ms = 0;  // of this process, with no atlas cache
+        double first_frame_ms = 0, memory_start_mb = 0, memory_racing_mb = 0;  // first frame: of this process, with no atlas cache
+        bool split_peaks = false;
         bool finished = false;
         const auto racing = clock_type::now();
         const double cpu_at_start = bench::process_cpu_ms();
@@ -86,7 +88,8 @@ void WindowedLevel(benchmark::State& state) {
                                clock_type::now() - release > std::chrono::milliseconds(500 + 1000 * presses.size());
             if (press) {
                 if (presses.empty()) {
-                    memory_before_screenshots_mb = bench::peak_memory_mb();
+                    memory_racing_mb = bench::peak_memory_mb();
+                    memory_before_screenshots_mb = std::max(memory_start_mb, memory_racing_mb);
                     // Of the frames so far: the screenshots' encoding would count too.
                     cpu_per_frame_before_screenshots_ms =
                         (bench::process_cpu_ms() - cpu_at_start) / double(std::max<std::size_t>(1, race.frame_ms.size()));
@@ -100,7 +103,11 @@ void WindowedLevel(benchmark::State& state) {
                 presses.size() == 2)
                 drawn_after_press_ms = ms(clock_type::now() - presses.back());
             const auto& f = window->last_frame();
-            if (first_frame_ms == 0) first_frame_ms = ms(clock_type::now() - app::process_start());
+            if (first_frame_ms == 0) {
+                first_frame_ms = ms(clock_type::now() - app::process_start());
+                memory_start_mb = bench::peak_memory_mb();
+                split_peaks = bench::restart_peak_memory();
+            }
             race.add(ms(f.step + f.draw + f.present), f.draw_calls);
             step_ms.push_back(ms(f.step));
             draw_ms.push_back(ms(f.draw));
@@ -153,8 +160,12 @@ void WindowedLevel(benchmark::State& state) {
         state.counters["triangles_median"] = percentile(triangles, 50);
         state.counters["first_frame_cold_in_process_ms"] = first_frame_ms;
         state.counters["peak_memory_before_screenshots_mb"] = memory_before_screenshots_mb;
+        if (split_peaks) {
+            state.counters["peak_memory_to_first_frame_mb"] = memory_start_mb;
+            state.counters["peak_memory_racing_before_screenshots_mb"] = memory_racing_mb;
+        }
         state.counters["race_cpu_per_frame_before_screenshots_ms"] = cpu_per_frame_before_screenshots_ms;
-        state.counters["peak_memory_mb"] = bench::peak_memory_mb();
+        state.counters["peak_memory_mb"] = std::max(memory_start_mb, bench::peak_memory_mb());
     }
     std::filesystem::remove_all(data_dir);
 }

@@ -3,6 +3,11 @@
 namespace engine {
 
 void AtlasPages::put(Page page) {
+    if (page.index < wanted_.size() && !wanted_[page.index]) {
+        std::vector<std::uint8_t>().swap(page.pixels.rgba);
+        page.mips.clear();
+        page.let_go = true;
+    }
     {
         std::lock_guard lock(mutex_);
         pages_.push_back(std::move(page));

@@ -5,6 +5,10 @@
 // A page may come more than once (read from a cache that then proves unsound, and painted);
 // the last one holds.
 //
+// Pages the consumer will not upload at once (pages_needed_at_start) can be named when it is
+// made: those arrive with their size but without pixels, let go as soon as they are put, so
+// that they are not held while the consumer is not yet taking (a window still opening).
+//
 //   producer: pages.put(index, pixels, mips) ... pages.finish() (or pages.fail(reason))
 //   consumer: while (auto page = pages.take()) upload(*page);  then pages.error()
 
@@ -23,9 +27,12 @@ class AtlasPages {
 public:
     struct Page {
         std::size_t index = 0;
-        Bitmap pixels;
+        Bitmap pixels;             // without pixels (only the size) when let go on arrival
         std::vector<Bitmap> mips;  // levels 1, 2, ... down to 1 x 1
+        bool let_go = false;       // put, but its pixels not kept
     };
+    // `wanted[i]` false: page i's pixels are let go when it is put (pages past the end are kept).
+    explicit AtlasPages(std::vector<bool> wanted = {}) : wanted_(std::move(wanted)) {}
     void put(Page page);
     // No more pages: after those put, take() returns null.
     void finish();
@@ -43,6 +50,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable ready_, taken_;
+    std::vector<bool> wanted_;
     std::deque<Page> pages_;
     bool done_ = false;
     std::string error_;

@@ -74,22 +74,46 @@ Bitmap half_level(const Bitmap& level) {
     return out;
 }
 
+namespace {
+
+PageKind kind_of(const SpriteLibrary::Picture& p) {
+    return p.language == Language::arabic && p.sprite->bilingual() ? PageKind::arabic : PageKind::main;
+}
+
+}  // namespace
+
 std::optional<SpriteAtlas> plan_atlas(const SpriteLibrary& library, std::string& error, int page_size) {
     const auto pictures = library.pictures();
-    std::vector<std::pair<int, int>> sizes;
-    sizes.reserve(pictures.size());
-    for (const SpriteLibrary::Picture& p : pictures) sizes.emplace_back(p.sprite->width, p.sprite->height);
-    const auto rects = pack_shelves(sizes, page_size, 2, error);
-    if (rects.empty() && !sizes.empty()) return std::nullopt;
-
     SpriteAtlas atlas;
     atlas.page_size = page_size;
-    std::vector<int> used_rows;
-    for (const PackedRect& r : rects) {
-        if (int(used_rows.size()) <= r.page) used_rows.resize(std::size_t(r.page) + 1, 0);
-        used_rows[std::size_t(r.page)] = std::max(used_rows[std::size_t(r.page)], r.y + r.height + 2);
+    // Each kind on pages of its own, the main ones first.
+    std::vector<PackedRect> rects(pictures.size());
+    for (PageKind kind : {PageKind::main, PageKind::arabic}) {
+        std::vector<std::size_t> members;
+        std::vector<std::pair<int, int>> sizes;
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            if (kind_of(pictures[i]) == kind) {
+                members.push_back(i);
+                sizes.emplace_back(pictures[i].sprite->width, pictures[i].sprite->height);
+            }
+        if (members.empty()) continue;
+        const auto packed = pack_shelves(sizes, page_size, 2, error);
+        if (packed.empty()) return std::nullopt;
+        const int first = int(atlas.pages.size());
+        std::vector<int> used_rows;
+        for (const PackedRect& r : packed) {
+            if (int(used_rows.size()) <= r.page) used_rows.resize(std::size_t(r.page) + 1, 0);
+            used_rows[std::size_t(r.page)] = std::max(used_rows[std::size_t(r.page)], r.y + r.height + 2);
+        }
+        for (int rows : used_rows) {
+            atlas.pages.push_back({page_size, page_height(rows, page_size), {}});
+            atlas.kinds.push_back(kind);
+        }
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            rects[members[m]] = packed[m];
+            rects[members[m]].page += first;
+        }
     }
-    for (int rows : used_rows) atlas.pages.push_back({page_size, page_height(rows, page_size), {}});
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const PackedRect& r = rects[i];
         const Bitmap& page = atlas.pages[std::size_t(r.page)];
@@ -99,6 +123,12 @@ std::optional<SpriteAtlas> plan_atlas(const SpriteLibrary& library, std::string&
     }
     atlas.mips.resize(atlas.pages.size());
     return atlas;
+}
+
+std::vector<bool> pages_needed_at_start(const SpriteAtlas& atlas) {
+    std::vector<bool> out(atlas.pages.size(), true);
+    for (std::size_t p = 0; p < atlas.kinds.size() && p < out.size(); ++p) out[p] = atlas.kinds[p] != PageKind::arabic;
+    return out;
 }
 
 void add_mip_levels(SpriteAtlas& atlas, std::size_t page) {
@@ -113,28 +143,49 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string
     const auto started = std::chrono::steady_clock::now();
     auto atlas = plan_atlas(library, error, page_size);
     if (!atlas) return std::nullopt;
+    if (!paint_pages(library, *atlas, std::vector<bool>(atlas->pages.size(), true), error, done)) return std::nullopt;
+    atlas->build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return atlas;
+}
+
+bool paint_pages(const SpriteLibrary& library, SpriteAtlas& atlas, const std::vector<bool>& wanted, std::string& error,
+                 const PageDone& done) {
     // Pictures are painted on several threads, page by page, each copied into its place
     // (places never overlap) as soon as it is painted; a page's pixels are made with its first
     // picture (a page handed on early is let go before the last is made), and the thread that
     // paints its last picture makes its mip levels. FreeType faces are not shared between threads, so each
     // worker opens the fonts for itself.
     const auto pictures = library.pictures();
-    std::vector<const AtlasEntry*> places;
-    places.reserve(pictures.size());
-    for (const SpriteLibrary::Picture& p : pictures) places.push_back(atlas->find(p.name));
-    std::vector<std::size_t> order(pictures.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return places[a]->rect.page < places[b]->rect.page; });
-    std::vector<std::atomic<int>> left(atlas->pages.size());
-    std::vector<std::once_flag> made(atlas->pages.size());
-    for (const AtlasEntry* e : places) ++left[std::size_t(e->rect.page)];
+    std::vector<std::size_t> order;
+    std::vector<const AtlasEntry*> places(pictures.size(), nullptr);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const AtlasEntry* e = atlas.find(pictures[i].name);
+        if (!e || std::size_t(e->rect.page) >= atlas.pages.size()) {
+            error = "the atlas has no place for the picture '" + pictures[i].name + "'";
+            return false;
+        }
+        places[i] = e;
+        if (std::size_t(e->rect.page) < wanted.size() && wanted[std::size_t(e->rect.page)]) order.push_back(i);
+    }
+    // Page by page, the Arabic ones first: those are not drawn from at the start (only a
+    // cache keeps them), so their pixels are let go before the others, which wait for the
+    // GPU, are all made.
+    const auto rank = [&](std::size_t i) {
+        const auto page = std::size_t(places[i]->rect.page);
+        const bool later = page >= atlas.kinds.size() || atlas.kinds[page] != PageKind::arabic;
+        return std::pair{later, page};
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+    atlas.mips.resize(atlas.pages.size());
+    std::vector<std::atomic<int>> left(atlas.pages.size());
+    std::vector<std::once_flag> made(atlas.pages.size());
+    for (std::size_t i : order) ++left[std::size_t(places[i]->rect.page)];
     std::vector<std::string> errors(pictures.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     const auto finish_page = [&](std::size_t p) {
-        add_mip_levels(*atlas, p);
-        if (done) done(*atlas, p);
+        add_mip_levels(atlas, p);
+        if (done) done(atlas, p);
     };
     const auto paint = [&] {
         FontLibrary fonts(library.fonts);
@@ -146,7 +197,7 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string
         for (std::size_t n; !failed && (n = next++) < order.size();) {
             const std::size_t i = order[n];
             const PackedRect& r = places[i]->rect;
-            Bitmap& page = atlas->pages[std::size_t(r.page)];
+            Bitmap& page = atlas.pages[std::size_t(r.page)];
             std::call_once(made[std::size_t(r.page)],
                            [&page] { page.rgba.assign(std::size_t(page.width) * std::size_t(page.height) * 4, 0); });
             const auto row_bytes = std::size_t(page.width) * 4;
@@ -160,7 +211,8 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string
             if (--left[std::size_t(r.page)] == 0) finish_page(std::size_t(r.page));
         }
     };
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned workers =
+        unsigned(std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), order.size()), 1, 8));
     {
         std::vector<std::jthread> helpers;
         for (unsigned w = 1; w < workers; ++w) helpers.emplace_back(paint);
@@ -169,10 +221,9 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string
     for (const std::string& why : errors)
         if (!why.empty()) {
             error = why;
-            return std::nullopt;
+            return false;
         }
-    atlas->build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return atlas;
+    return true;
 }
 
 }  // namespace engine

@@ -12,6 +12,11 @@
 //
 // The places depend on the sprites' sizes alone: plan_atlas gives them without painting (an
 // atlas read back from a cache is checked against them).
+//
+// Pictures are packed in two sets of pages of their own: the Arabic pictures of bilingual
+// sprites, and all others (language-neutral and English ones, the language a game starts in).
+// The Arabic pages are needed only while that language shows, so they can stay off the GPU
+// until a picture of theirs is first drawn.
 
 #include "engine/sprites/raster_image.h"
 #include "engine/sprites/sprite_library.h"
@@ -41,9 +46,14 @@ struct AtlasEntry {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // texture coordinates of the left/top and right/bottom edges
 };
 
+// What a page holds: language-neutral and English pictures (main), or the Arabic pictures of
+// bilingual sprites.
+enum class PageKind { main, arabic };
+
 struct SpriteAtlas {
     int page_size = 0;
     std::vector<Bitmap> pages;
+    std::vector<PageKind> kinds;  // of each page
     std::vector<std::vector<Bitmap>> mips;  // of each page: levels 1, 2, ... down to 1 x 1
     std::map<std::string, AtlasEntry, std::less<>> entries;
     double build_seconds = 0;  // painting and packing (or reading it back), measured
@@ -70,12 +80,21 @@ inline constexpr int atlas_page_size = 2048;
 [[nodiscard]] std::optional<SpriteAtlas> plan_atlas(const SpriteLibrary& library, std::string& error,
                                                     int page_size = atlas_page_size);
 
+// Which pages are drawn from from the start (all but the Arabic ones), by page.
+[[nodiscard]] std::vector<bool> pages_needed_at_start(const SpriteAtlas& atlas);
+
 // Makes the mip levels of page `page` from its pixels.
 void add_mip_levels(SpriteAtlas& atlas, std::size_t page);
 
 // Called on a painting thread once page `page` of `atlas` has all its pixels and mip levels;
 // it may take them (move them out). Pages finish in about their order.
 using PageDone = std::function<void(SpriteAtlas& atlas, std::size_t page)>;
+
+// Paints the pictures of the pages of `atlas` (planned, or built) for which `wanted` is true
+// (on several threads), making each such page's pixels and mip levels. False, with the
+// reason, when a sprite fails; pages finished before the failure may have gone to `done`.
+[[nodiscard]] bool paint_pages(const SpriteLibrary& library, SpriteAtlas& atlas, const std::vector<bool>& wanted,
+                               std::string& error, const PageDone& done = {});
 
 // Paints every picture of the library (on several threads) and packs them. Null, with the
 // reason, when a sprite fails (a font that cannot be opened names its file and package);

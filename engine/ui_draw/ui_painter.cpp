@@ -10,6 +10,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 
@@ -55,7 +57,9 @@ struct PageTextures {
 
 struct UiPainter::State {
     FontLibrary fonts;
+    SpriteLibrary library;  // to paint a page left off the GPU when it is first needed
     SpriteAtlas atlas;
+    std::vector<char> resident, unpaintable;  // of each page
     const Font* label_font = nullptr;
     std::shared_ptr<GlyphCache> glyphs;
     std::unique_ptr<LabelShaper> shaper;
@@ -72,7 +76,7 @@ struct UiPainter::State {
     int draw_calls = 0;
     std::set<std::string, std::less<>> reported;
 
-    explicit State(std::vector<FontEntry> entries) : fonts(std::move(entries)) {}
+    explicit State(const SpriteLibrary& lib) : fonts(lib.fonts), library(lib) {}
     ~State() {
         shaper.reset();
         glyphs.reset();
@@ -84,6 +88,54 @@ struct UiPainter::State {
 
     void report_once(const std::string& what) {
         if (reported.insert(what).second) log::error("UI: {}", what);
+    }
+
+    // Page `p` on the GPU: its pixels and mip levels into the texture made for it.
+    void upload(std::size_t p, const Bitmap& pixels, const std::vector<Bitmap>& mips) {
+        glBindTexture(GL_TEXTURE_2D, pages[p]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        int levels = 1;
+        while ((pixels.width >> levels) > 0 || (pixels.height >> levels) > 0) ++levels;
+        // Every level's storage at once: levels given one by one would have GL move the page
+        // into a larger allocation when the second arrives (a copy, and twice the memory). Made
+        // only now, as the software renderer clears it when made: all pages at the start would
+        // be all their memory at once beside the pixels still to come.
+        if (!resident[p]) {
+            glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, pixels.width, pixels.height);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+        // The atlas brings its mip levels; a page without them gets the GPU's own.
+        for (std::size_t level = 0; level < mips.size() && int(level) + 1 < levels; ++level)
+            glTexSubImage2D(GL_TEXTURE_2D, GLint(level + 1), 0, 0, mips[level].width, mips[level].height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, mips[level].rgba.data());
+        if (mips.empty() && (pixels.width > 1 || pixels.height > 1)) glGenerateMipmap(GL_TEXTURE_2D);
+        resident[p] = 1;
+    }
+
+    // A page left off the GPU at the start is painted and uploaded when first drawn from
+    // (the other language's pictures after the player switches). False when it cannot be.
+    bool make_resident(std::size_t p) {
+        if (resident[p]) return true;
+        if (unpaintable[p]) return false;
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<bool> wanted(atlas.pages.size(), false);
+        wanted[p] = true;
+        std::string error;
+        if (!paint_pages(library, atlas, wanted, error)) {
+            unpaintable[p] = 1;
+            report_once("atlas page " + std::to_string(p) + " cannot be painted: " + error);
+            return false;
+        }
+        upload(p, atlas.pages[p], atlas.mips[p]);
+        std::vector<std::uint8_t>().swap(atlas.pages[p].rgba);
+        atlas.mips[p].clear();
+        log::info("UI atlas: page {} painted and uploaded on first use in {:.1f} ms", p,
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        return true;
     }
 
     // Closes the batch being filled: one draw call when the frame is submitted.
@@ -123,6 +175,7 @@ struct UiPainter::State {
             report_once("no sprite named '" + img.sprite + "' (first asked for by " + path_of(img.game_object()) + ")");
             return;
         }
+        if (!make_resident(std::size_t(e->rect.page))) return;
         quad(screen_corners(item), e->u0, e->v0, e->u1, e->v1, tint, 0, fill_of(img), e->rect.page);
     }
 
@@ -165,7 +218,7 @@ std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, std::
 std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, SpriteAtlas atlas, std::string& error) {
     log::info("UI atlas: {} pictures {} in {:.1f} ms", atlas.entries.size(),
               atlas.read_from_cache ? "read from its cache" : "painted", atlas.build_seconds * 1000);
-    AtlasPages pages;
+    AtlasPages pages(pages_needed_at_start(atlas));
     for (std::size_t i = 0; i < atlas.pages.size(); ++i) {
         std::vector<Bitmap> mips = i < atlas.mips.size() ? std::move(atlas.mips[i]) : std::vector<Bitmap>{};
         pages.put({i, std::move(atlas.pages[i]), std::move(mips)});
@@ -176,7 +229,7 @@ std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, Sprit
 
 std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, SpriteAtlas planned, AtlasPages& pages,
                                              std::string& error) {
-    auto state = std::make_unique<State>(library.fonts);
+    auto state = std::make_unique<State>(library);
     state->atlas = std::move(planned);
     state->label_font = state->fonts.open(library.label_font, error);
     if (!state->label_font) return nullptr;
@@ -184,58 +237,46 @@ std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, Sprit
 
     if (state->atlas.pages.empty()) {  // a page to bind even with no sprites
         state->atlas.pages.push_back({1, 1, {}});
+        state->atlas.kinds.assign(1, PageKind::main);
         pages.put({0, {1, 1, std::vector<std::uint8_t>(4, 0)}, {}});
     }
+    state->atlas.kinds.resize(state->atlas.pages.size(), PageKind::main);
     state->atlas.mips.assign(state->atlas.pages.size(), {});
     state->pages.resize(state->atlas.pages.size());
+    state->resident.assign(state->pages.size(), 0);
+    state->unpaintable.assign(state->pages.size(), 0);
     glGenTextures(GLsizei(state->pages.size()), state->pages.data());
     // Each page as soon as it is painted or read (on other threads); GL keeps its own copy,
-    // so the pixels here are let go at once.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    std::vector<char> uploaded(state->pages.size(), 0);
+    // so the pixels here are let go at once. The Arabic pictures' pages are only checked
+    // and let go: painted again if that language is ever shown, they cost nothing until then.
+    std::vector<char> came(state->pages.size(), 0);
     while (auto page = pages.take()) {
         const Bitmap& planned_page = page->index < state->atlas.pages.size() ? state->atlas.pages[page->index] : page->pixels;
         if (page->index >= state->pages.size() || page->pixels.width != planned_page.width ||
             page->pixels.height != planned_page.height ||
-            page->pixels.rgba.size() != std::size_t(planned_page.width) * std::size_t(planned_page.height) * 4) {
+            (!page->let_go &&
+             page->pixels.rgba.size() != std::size_t(planned_page.width) * std::size_t(planned_page.height) * 4)) {
             error = "atlas page " + std::to_string(page->index) + " is not of its planned size";
             while (pages.take()) {}
             return nullptr;
         }
-        glBindTexture(GL_TEXTURE_2D, state->pages[page->index]);
-        const Bitmap& pixels = page->pixels;
-        int levels = 1;
-        while ((pixels.width >> levels) > 0 || (pixels.height >> levels) > 0) ++levels;
-        // Every level's storage at once: levels given one by one would have GL move the page
-        // into a larger allocation when the second arrives (a copy, and twice the memory). Made
-        // only now, as the software renderer clears it when made: all pages at the start would
-        // be all their memory at once beside the pixels still to come.
-        if (!uploaded[page->index]) {
-            glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, pixels.width, pixels.height);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
-        // The atlas brings its mip levels; a page without them gets the GPU's own.
-        for (std::size_t level = 0; level < page->mips.size() && int(level) + 1 < levels; ++level)
-            glTexSubImage2D(GL_TEXTURE_2D, GLint(level + 1), 0, 0, page->mips[level].width, page->mips[level].height,
-                            GL_RGBA, GL_UNSIGNED_BYTE, page->mips[level].rgba.data());
-        if (page->mips.empty() && (pixels.width > 1 || pixels.height > 1)) glGenerateMipmap(GL_TEXTURE_2D);
-        uploaded[page->index] = 1;
+        came[page->index] = 1;
+        if (!page->let_go && state->atlas.kinds[page->index] != PageKind::arabic)
+            state->upload(page->index, page->pixels, page->mips);
     }
     if (!pages.error().empty()) {
         error = pages.error();
         return nullptr;
     }
-    for (std::size_t i = 0; i < uploaded.size(); ++i)
-        if (!uploaded[i]) {
+    for (std::size_t i = 0; i < came.size(); ++i)
+        if (!came[i]) {
             error = "atlas page " + std::to_string(i) + " never came";
             return nullptr;
         }
     std::string heights;
-    for (const Bitmap& page : state->atlas.pages) heights += (heights.empty() ? "" : ", ") + std::to_string(page.height);
+    for (std::size_t i = 0; i < state->atlas.pages.size(); ++i)
+        heights += (heights.empty() ? "" : ", ") + std::to_string(state->atlas.pages[i].height) +
+                   (state->resident[i] ? "" : " (kept off until needed)");
     log::info("UI atlas: {} pictures on {} page(s) {} px wide ({} px tall) uploaded", state->atlas.entries.size(),
               state->atlas.pages.size(), state->atlas.page_size, heights);
     state->glyphs = std::make_shared<GlyphCache>();
@@ -267,6 +308,9 @@ UiPainter::~UiPainter() = default;
 int UiPainter::draw_calls() const { return state_->draw_calls; }
 void UiPainter::set_object_alpha(ObjectAlpha alpha) { state_->object_alpha = std::move(alpha); }
 const SpriteAtlas& UiPainter::atlas() const { return state_->atlas; }
+std::size_t UiPainter::resident_pages() const {
+    return std::size_t(std::count(state_->resident.begin(), state_->resident.end(), 1));
+}
 
 void UiPainter::draw(const World& world, int width, int height) { submit(gather(world, width, height), width, height); }
 

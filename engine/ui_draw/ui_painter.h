@@ -73,6 +73,9 @@ public:
 
     // Its places and page sizes; the pages' pixels are let go once they are on the GPU.
     const SpriteAtlas& atlas() const;
+    // Atlas pages on the GPU: all but the Arabic pictures' ones from the start, those once
+    // one of their pictures is drawn (painted then, on the drawing thread).
+    std::size_t resident_pages() const;
 
     struct State;
 

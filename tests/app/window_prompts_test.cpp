@@ -78,6 +78,8 @@ TEST_F(WindowPrompts, ExitPromptOverARaceAndRateUsInEnglishAndArabic) {
     // The popup over the menu, in both languages.
     const Area popup = area_of(world, "RateUs/Root/Panel");
     EXPECT_GT(colours(rate_en, popup), 8);
+    // The Arabic panel (its page painted once the language changed) is drawn as brightly.
+    EXPECT_NEAR(brightness(rate_ar, popup) / brightness(rate_en, popup), 1.0, 0.15);
     EXPECT_GT(changed(rate_en, rate_ar, popup), 0.03);
     EXPECT_GT(changed(rate_en, rate_ar, area_of(world, "RateUs/Root/Panel/Btn_Rate")), 0.03);
     EXPECT_EQ(sprite("RateUs/Root/Panel"), "panel_rate_us.ar");

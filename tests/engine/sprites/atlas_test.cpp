@@ -1,5 +1,6 @@
 // Painting sprites and packing them into atlas pages.
 
+#include "engine/sprites/atlas_pages.h"
 #include "engine/sprites/sprite_atlas.h"
 #include "engine/sprites/sprite_raster.h"
 
@@ -127,11 +128,12 @@ TEST(SpriteAtlas, OneSpriteThatCannotBePaintedFailsTheAtlasNamingIt) {
     EXPECT_NE(error.find("/nonexistent/Gone-Bold.ttf"), std::string::npos) << error;
 }
 
-TEST(SpriteAtlas, PicturesLandWhereTheirEntriesSay) {
-    const std::string font = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
-    if (!std::filesystem::exists(font)) GTEST_SKIP() << "fonts-noto-core is not installed";
+const std::string sans_bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
+
+// A red square and a bilingual word: three pictures.
+SpriteLibrary square_and_word() {
     SpriteLibrary lib;
-    lib.fonts = {{"sans", font, "fonts-noto-core", ""}};
+    lib.fonts = {{"sans", sans_bold, "fonts-noto-core", ""}};
     TextOp t;
     t.english = "HI";
     t.arabic = "مرحبا";
@@ -140,6 +142,12 @@ TEST(SpriteAtlas, PicturesLandWhereTheirEntriesSay) {
     t.size_box = {60, 30};
     lib.sprites.push_back({"red", "t", 30, 20, {filled(RectOp{{0, 0}, {30, 20}, 0}, Color::red())}});
     lib.sprites.push_back({"word", "t", 60, 30, {filled(t, Color::white())}});
+    return lib;
+}
+
+TEST(SpriteAtlas, PicturesLandWhereTheirEntriesSay) {
+    if (!std::filesystem::exists(sans_bold)) GTEST_SKIP() << "fonts-noto-core is not installed";
+    const SpriteLibrary lib = square_and_word();
     std::string error;
     const auto atlas = build_atlas(lib, error, 128);
     ASSERT_TRUE(atlas) << error;
@@ -167,6 +175,39 @@ TEST(SpriteAtlas, PicturesLandWhereTheirEntriesSay) {
     EXPECT_EQ(mips.back().height, 1);
     EXPECT_EQ(mips.front().at((red.rect.x + 14) / 2, (red.rect.y + 10) / 2)[0], 255) << "red inside the red square";
     EXPECT_GE(atlas->build_seconds, 0);
+}
+
+// The Arabic pictures sit on pages of their own, which are not needed at the start: handed
+// on without their pixels, which are let go on arrival; every other page keeps them.
+TEST(SpriteAtlas, ArabicPicturesHavePagesOfTheirOwnLetGoOnArrival) {
+    if (!std::filesystem::exists(sans_bold)) GTEST_SKIP() << "fonts-noto-core is not installed";
+    const SpriteLibrary lib = square_and_word();
+    std::string error;
+    const auto atlas = build_atlas(lib, error, 128);
+    ASSERT_TRUE(atlas) << error;
+    ASSERT_EQ(atlas->kinds.size(), atlas->pages.size());
+    const auto kind_of = [&](const char* name) { return atlas->kinds[std::size_t(atlas->find(name)->rect.page)]; };
+    EXPECT_EQ(kind_of("word"), PageKind::main);
+    EXPECT_EQ(kind_of("red"), PageKind::main);
+    EXPECT_EQ(kind_of("word.ar"), PageKind::arabic);
+    EXPECT_EQ(atlas->find("word")->rect.page, atlas->find("red")->rect.page) << "English and neutral share pages";
+
+    const std::vector<bool> needed = pages_needed_at_start(*atlas);
+    AtlasPages pages(needed);
+    for (std::size_t p = 0; p < atlas->pages.size(); ++p) pages.put({p, atlas->pages[p], atlas->mips[p]});
+    pages.finish();
+    std::size_t taken = 0;
+    while (auto page = pages.take()) {
+        ++taken;
+        const Bitmap& built = atlas->pages[page->index];
+        EXPECT_EQ(page->pixels.width, built.width);
+        EXPECT_EQ(page->pixels.height, built.height);
+        EXPECT_EQ(page->let_go, !needed[page->index]);
+        EXPECT_EQ(page->pixels.rgba.empty(), page->let_go) << "page " << page->index;
+        EXPECT_EQ(page->mips.empty(), page->let_go) << "page " << page->index;
+        EXPECT_EQ(needed[page->index], atlas->kinds[page->index] != PageKind::arabic);
+    }
+    EXPECT_EQ(taken, atlas->pages.size());
 }
 
 // A mip level's texel is the rounded mean of the 2 x 2 texels above it; a side of 1 stays 1.

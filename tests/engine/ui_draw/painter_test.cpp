@@ -71,6 +71,40 @@ TEST_F(Painter, AnImageDrawsItsColourAtItsPlace) {
     EXPECT_EQ(painter->draw_calls(), 1) << "plain rectangles and sprites share a batch";
 }
 
+// The Arabic pictures' page stays off the GPU until one of them is drawn (the player switched
+// language): then it is painted and draws as any other.
+TEST_F(Painter, AnArabicPictureIsPaintedWhenFirstDrawnAndDrawsItsColour) {
+    SpriteLibrary lib;
+    lib.fonts = {{"sans", sans, "fonts-noto-core", ""}};
+    lib.label_font = "sans";
+    TextOp word;
+    word.english = "HI";
+    word.arabic = "مرحبا";
+    word.font = word.font_arabic = "sans";
+    word.size = 8;
+    word.min = {0, 0};
+    word.size_box = {16, 8};
+    DrawOp text;
+    text.shape = word;
+    lib.sprites.push_back({"sign", "test", 64, 64, {solid_rect({64, 64}, Color::green()), text}});
+    std::string error;
+    painter = UiPainter::create(lib, error);
+    ASSERT_TRUE(painter) << error;
+    EXPECT_EQ(painter->resident_pages(), 1u) << "the English and neutral page only";
+
+    auto& english = ui.image("English", at({100, 100}, {200, 200}));
+    english.sprite = "sign";
+    Pixels p = draw();
+    EXPECT_EQ(at_units(p, {200, 250}), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(painter->resident_pages(), 1u);
+
+    english.sprite = "sign.ar";
+    p = draw();
+    EXPECT_EQ(painter->resident_pages(), 2u) << "the Arabic page, once drawn from";
+    EXPECT_EQ(at_units(p, {200, 250}), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(at_units(p, {90, 250})[1], 0) << "nothing outside the image";
+}
+
 TEST_F(Painter, LaterSiblingsAndChildrenCoverEarlierOnes) {
     auto& first = ui.image("First", at({100, 100}, {300, 300}));
     first.color = Color::red();
