@@ -247,12 +247,8 @@ void main() {
     float up = clamp(dir.y, 0.0, 1.0);
     vec3 c = mix(u_sky_horizon, u_sky_top, sqrt(up));
     c = mix(u_fog_color, c, smoothstep(0.0, 0.12, dir.y));  // the haze at the horizon
-    // The sun's disc and glow: its powers by squaring, a software rasteriser's pow() being
-    // a logarithm and an exponential each.
-    float s = max(dot(dir, u_sun_dir), 0.0);
-    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
-    float s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
-    c += u_sun_color * (s512 * s64 * s16 * s8 * 2.0 + s8 * s4 * 0.18);
+    float sun = max(dot(dir, u_sun_dir), 0.0);
+    c += u_sun_color * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.18);
     frag = vec4(c, 1.0);
 }
 )";
