@@ -48,10 +48,10 @@ bool LargeScreenshot::fits(int width, int height) {
 
 int LargeScreenshot::offset_y() const { return height_ - row_ - band_rows_; }
 
-// A frame already over its time is not saved by leaving the piece out: it takes the piece
-// whole, so the picture is drawn on a machine too slow for the budget as well.
-bool LargeScreenshot::afford(double cost_ms, double budget_ms) {
-    if (cost_ms <= budget_ms - margin_ms || budget_ms <= 0 || waited_ >= patience) {
+// Whether a piece estimated at `cost_ms` is done in this frame: it fits in the time left, or
+// `frames` frames went by without room for it.
+bool LargeScreenshot::afford(double cost_ms, double budget_ms, int frames) {
+    if (cost_ms <= budget_ms - margin_ms || waited_ >= frames) {
         waited_ = 0;
         return true;
     }
@@ -106,8 +106,10 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
                 : std::any_of(spares_.begin(), spares_.end(), [&](const auto& t) {
                       return t->width() == w && t->height() == h && (step_ == Step::make_band || !post_ || t->texture());
                   });
-        const double mb = megabytes(w, h) * (step_ == Step::make_band ? 2 : 1);
-        if (!spare && !afford(mb * megabyte_ms_, budget_ms)) return false;
+        const double mb = megabytes(w, h);
+        // A new target rarely fits: it is made in a frame not yet over its time, or at last in any.
+        if (!spare && !afford(mb * megabyte_ms_, budget_ms, budget_ms > 0 ? patience : 4 * patience))
+            return false;
         const auto making = clock::now();
         bool made = false;
         if (step_ == Step::make_scene) {
@@ -134,15 +136,17 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
     const bool scene_band = step_ == Step::scene;
     int rows = std::min(scene_band ? bands_.scene : bands_.post, height_ - row_);
     double& row_ms = row_ms_[scene_band ? 0 : 1];
-    const int fit = budget_ms > 0 && std::isfinite(budget_ms)
-                        ? int(std::clamp((budget_ms - margin_ms) / row_ms, 0.0, double(rows)))
-                        : rows;
-    if (fit < rows) {
-        const int shorter = fit / shortest_band * shortest_band;
-        if (shorter > 0) {
-            rows = shorter;
+    if (std::isfinite(budget_ms)) {
+        const int fit = int(std::clamp((budget_ms - margin_ms) / row_ms, 0.0, double(rows)));
+        if (budget_ms <= 0) {
+            // A frame already over its time is not saved by leaving the piece out, but need
+            // not be made much longer: the shortest band keeps the picture going.
+            rows = std::min(rows, shortest_band);
             waited_ = 0;
-        } else if (afford(row_ms * shortest_band, budget_ms)) {
+        } else if (fit >= shortest_band) {
+            rows = std::min(rows, fit / shortest_band * shortest_band);
+            waited_ = 0;
+        } else if (afford(row_ms * shortest_band, budget_ms, patience)) {
             rows = std::min(rows, shortest_band);
         } else {
             return false;

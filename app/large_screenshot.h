@@ -14,9 +14,9 @@
 // where a pattern's stripes alias, so the picture is the one a single draw at that size gives.
 //
 // Given the time left in a frame, a piece is made as large as that time allows by what the
-// pieces before cost (bands shorter than their largest, none at all in a frame already over
-// its time, no target made in a frame without room for it), so the frames drawing a picture
-// keep to their budget where they can; after a few frames without room it goes on anyway.
+// pieces before cost (bands shorter than their largest, the shortest in a frame already over
+// its time, a target only in a frame not yet over it), so the frames drawing a picture keep
+// to their budget where they can; after a few frames without room it goes on anyway.
 //
 //   LargeScreenshot shot(std::move(scene), std::move(ui), 4096, 2304, files, letterbox);
 //   each frame, after its own drawing:  if (shot.advance(renderer, painter, error, left_ms)) save(shot.take());
@@ -83,8 +83,9 @@ private:
     // `error`, when GL refuses.
     std::unique_ptr<engine::RenderTarget> target(int width, int height, engine::RenderTarget::Parts parts, bool& made,
                                                  std::string& error);
-    // Whether a piece estimated at `cost_ms` is done now: it fits, or enough frames went by.
-    bool afford(double cost_ms, double budget_ms);
+    // Whether a piece estimated at `cost_ms` is done now: it fits in `budget_ms`, or `frames`
+    // frames went by without room for it.
+    bool afford(double cost_ms, double budget_ms, int frames);
 
     engine::SceneFrame scene_;
     engine::UiFrame ui_, ui_band_;

@@ -216,9 +216,9 @@ TEST_F(RacePictures, AScreenshotDrawnABandAFrameIsTheFrameDrawnLargeInOneGo) {
     EXPECT_TRUE(compare_pictures(half_size(*picture), half_size(in_one_go)).looks_alike());
 }
 
-// A picture drawn into the time a frame has left: with no room at all it waits a few frames
-// at a time and then draws short bands, in a frame already over its time it draws whole
-// bands; either way the picture is the one drawn without a limit.
+// A picture drawn into the time a frame has left: in a frame already over its time it draws
+// the shortest bands, with a little room it waits a few frames at a time and then draws
+// those; either way the picture is the one drawn without a limit.
 TEST_F(RacePictures, AScreenshotKeptToTheTimeLeftInAFrameIsTheSamePicture) {
     constexpr int shown = 300, multiplier = 2, big_w = width * multiplier, big_h = height * multiplier;
     for (int frame = 0; frame <= shown; ++frame) {
@@ -250,8 +250,8 @@ TEST_F(RacePictures, AScreenshotKeptToTheTimeLeftInAFrameIsTheSamePicture) {
     const Drawn over = draw_within(-5);
     const Drawn no_room = draw_within(0.5);
     ASSERT_TRUE(unlimited.picture && over.picture && no_room.picture);
-    EXPECT_EQ(over.calls, unlimited.calls) << "a frame over its time did not take whole pieces";
-    EXPECT_GT(no_room.calls, 4 * unlimited.calls) << "a frame without room was not spared";
+    EXPECT_GT(over.calls, 3 * unlimited.calls) << "a frame over its time took whole pieces";
+    EXPECT_GT(no_room.calls, 2 * over.calls) << "a frame with too little room was not spared";
     for (const Drawn* d : {&over, &no_room}) {
         ASSERT_EQ(d->picture->rgba.size(), unlimited.picture->rgba.size());
         long long off = 0;
