@@ -18,7 +18,7 @@ double megabytes(int width, int height) { return double(width) * double(height) 
 
 // Rows a band has at least when the time left cuts it short, and the frames in a row that may
 // go without a piece.
-constexpr int shortest_band = 8;
+constexpr int shortest_band = 16;
 constexpr int patience = 4;
 // Kept free of the time left, for frames that cost more than the ones before did.
 constexpr double margin_ms = 1.5;
