@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <future>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -147,7 +148,7 @@ void WindowLoop::frame() {
     int draw_calls = drawn_3d.draw_calls + painter_->draw_calls();
     capture_failures_.clear();
     // A picture asked for now starts with the next frame: this one has drawn enough.
-    draw_calls += draw_screenshots(false);
+    draw_calls += draw_screenshots(false, started);
     if (capture_.pending()) take_screenshots(scene);
     const auto drawn = clock::now();
     window_->present();
@@ -196,12 +197,18 @@ void WindowLoop::take_screenshots(const engine::SceneFrame& scene) {
     }
 }
 
-int WindowLoop::draw_screenshots(bool all) {
+int WindowLoop::draw_screenshots(bool all, clock::time_point frame_started) {
     int draw_calls = 0;
+    // The time this frame has left of a 60 Hz frame, less what showing it will take.
+    constexpr double frame_ms = 1000.0 / 60;
+    present_ms_ = 0.8 * present_ms_ + 0.2 * std::chrono::duration<double, std::milli>(stats_.present).count();
+    const double budget_ms =
+        all ? std::numeric_limits<double>::infinity()
+            : frame_ms - present_ms_ - std::chrono::duration<double, std::milli>(clock::now() - frame_started).count();
     while (!large_shots_.empty()) {
         LargeScreenshot& shot = *large_shots_.front();
         std::string error;
-        const bool complete = shot.advance(*renderer_, *painter_, error);
+        const bool complete = shot.advance(*renderer_, *painter_, error, budget_ms);
         draw_calls += shot.draw_calls();
         if (!error.empty()) {
             std::string names;

@@ -74,8 +74,10 @@ private:
     // The screenshots asked for during this frame (drawn into the window's framebuffer,
     // whose scene is `scene`): the ones at the screen's size read now, larger ones started.
     void take_screenshots(const engine::SceneFrame& scene);
-    // The next piece of the oldest large screenshot (all of them: `all`); returns its draw calls.
-    int draw_screenshots(bool all);
+    // The next piece of the oldest large screenshot, as large as the frame begun at
+    // `frame_started` has time left for (all of them, with no limit: `all`); returns its
+    // draw calls.
+    int draw_screenshots(bool all, std::chrono::steady_clock::time_point frame_started = {});
 
 
     Runtime& rt_;
@@ -88,6 +90,7 @@ private:
     std::deque<std::unique_ptr<LargeScreenshot>> large_shots_;  // oldest first; drawn one at a time
     std::vector<std::string> capture_failures_;  // of the last frame
     std::vector<std::string> drawing_failures_;  // large pictures given up, since the last wait
+    double present_ms_ = 4;  // what showing a frame has taken of late
     FrameStats stats_;
     bool shown_ = false;  // a frame has been shown
     float frame_step_ = 0;  // seconds; 0: real time

@@ -142,16 +142,24 @@ void WindowedLevel(benchmark::State& state) {
         state.counters["screenshot_frame_max_ms"] = std::max(press_frame_ms[0], press_frame_ms[1]);
         state.counters["screenshot_left_to_write_ms"] = left_to_write_ms;
         // The frames of the 2 s after each press, where a large picture is drawn a piece a frame.
-        double after_press_max = 0, after_press_over = 0;
-        for (std::size_t i = 0; i < frame_ms.size(); ++i)
+        // And the frames outside them; the frames over 50 ms besides the first.
+        double after_press_max = 0, after_press_over = 0, elsewhere_over = 0, over_50 = 0;
+        for (std::size_t i = 0; i < frame_ms.size(); ++i) {
+            bool after_press = false;
             for (const auto& p : presses)
                 if (frame_started[i] >= p - std::chrono::milliseconds(1) && frame_started[i] < p + std::chrono::seconds(2)) {
                     after_press_max = std::max(after_press_max, frame_ms[i]);
                     after_press_over += frame_ms[i] > 1000.0 / 60 ? 1 : 0;
+                    after_press = true;
                     break;
                 }
+            if (!after_press) elsewhere_over += frame_ms[i] > 1000.0 / 60 ? 1 : 0;
+            if (i > 0) over_50 += frame_ms[i] > 50 ? 1 : 0;
+        }
         state.counters["after_press_2s_frame_max_ms"] = after_press_max;
         state.counters["after_press_2s_over_16_7ms"] = after_press_over;
+        state.counters["elsewhere_over_16_7ms"] = elsewhere_over;
+        state.counters["over_50ms_after_first"] = over_50;
         state.counters["second_screenshot_drawn_after_press_ms"] = drawn_after_press_ms;
         state.counters["step_median_ms"] = percentile(step_ms, 50);
         state.counters["draw_median_ms"] = percentile(draw_ms, 50);

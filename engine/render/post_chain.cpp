@@ -14,9 +14,6 @@ PostChain::~PostChain() {
 }
 
 bool PostChain::init(std::string& error) {
-    auto copy = gl::link_program("post copy", shaders::post_vertex, shaders::copy_fragment, error);
-    if (!copy) return false;
-    copy_ = gl::Program(*copy);
     for (int i = 0; i < 4; ++i) {
         const std::string source = std::string("#version 300 es\n#define RADIAL ") + std::to_string(i & 1) +
                                    "\n#define MOTION " + std::to_string(i >> 1) + "\n" + shaders::post_fragment;
@@ -27,6 +24,7 @@ bool PostChain::init(std::string& error) {
         e.radial_amount = e.program.uniform("u_radial");
         e.motion_amount = e.program.uniform("u_motion");
         e.pixels = e.program.uniform("u_pixels");
+        e.frag_offset = e.program.uniform("u_frag_offset");
         glUseProgram(e.program.id());
         glUniform1i(e.program.uniform("u_image"), 0);
         glUniform1i(e.program.uniform("u_history"), 1);
@@ -96,6 +94,7 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     glUniform1f(e.radial_amount, amounts.radial_blur);
     glUniform1f(e.motion_amount, amounts.motion_blur);
     glUniform2f(e.pixels, float(width), float(height));
+    glUniform2f(e.frag_offset, 0.0f, 0.0f);
     pass(e.program, motion ? history_[next].framebuffer : target, width, height);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -107,14 +106,17 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     }
     current_ = next;
     history_valid_ = true;
-    glBindTexture(GL_TEXTURE_2D, history_[next].texture);
-    pass(copy_, target, width, height);
+    // The history's pixels as they are into the target: a copy, no shader to run per pixel.
     glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, history_[next].framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     return 2;
 }
 
 // A frame drawn again has no past of its size: it blends nothing in and keeps no history.
-int PostChain::apply_once(const Amounts& amounts, GLuint scene, int width, int height) {
+int PostChain::apply_once(const Amounts& amounts, GLuint scene, int width, int height, int offset_y) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -128,7 +130,8 @@ int PostChain::apply_once(const Amounts& amounts, GLuint scene, int width, int h
     glUniform1f(e.radial_amount, amounts.radial_blur);
     glUniform1f(e.motion_amount, 0.0f);
     glUniform2f(e.pixels, float(width), float(height));
-    glViewport(0, 0, width, height);
+    glUniform2f(e.frag_offset, 0.0f, float(offset_y));
+    glViewport(0, -offset_y, width, height);
     gl::draw_fullscreen_triangle(empty_vao_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);

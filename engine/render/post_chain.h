@@ -4,8 +4,9 @@
 // goes into an offscreen texture and one full-screen pass does both effects: radial blur
 // (towards the centre), then motion blur (blended with the history of the frames before).
 // Without motion blur that pass draws straight into the caller's framebuffer; with it, it
-// draws the next history, which is then copied out. A frame drawn again at another size (a
-// screenshot) brings its own scene texture to apply_once(), and blends no history.
+// draws the next history, which is then copied out (a blit: no shader). A frame drawn again at another size (a
+// screenshot) brings its own scene texture to apply_once(), a band of rows at a time, and
+// blends no history.
 
 #include "engine/gl/program.h"
 #include "engine/render/offscreen_surface.h"
@@ -37,9 +38,11 @@ public:
     // Runs the passes into `target`; returns the number of full-screen draws.
     int finish(const Amounts& amounts, GLuint target, int width, int height);
     // The effects of a frame drawn once more at another size (`scene`, a texture of width ×
-    // height) into the bound framebuffer, within the scissor rectangle if one is set. The
-    // history of the frames is neither blended in nor changed. Returns the number of draws.
-    int apply_once(const Amounts& amounts, GLuint scene, int width, int height);
+    // height) into the bound framebuffer, whose row 0 is the picture's row `offset_y` (GL's
+    // rows, from the bottom: a target holding a band of it), within the scissor rectangle if
+    // one is set. The history of the frames is neither blended in nor changed. Returns the
+    // number of draws.
+    int apply_once(const Amounts& amounts, GLuint scene, int width, int height, int offset_y = 0);
     // A frame drawn without motion blur breaks the history.
     void forget_history() { history_valid_ = false; }
 
@@ -52,9 +55,8 @@ private:
     // each program holds only its own work.
     struct Effects {
         gl::Program program;
-        GLint radial_amount = -1, motion_amount = -1, pixels = -1;
+        GLint radial_amount = -1, motion_amount = -1, pixels = -1, frag_offset = -1;
     };
-    gl::Program copy_;
     Effects effects_[4];
     GLuint empty_vao_ = 0;
     GLuint depth_ = 0;

@@ -126,15 +126,17 @@ Pixels RenderTarget::read_pixels() const {
     return picture;
 }
 
-void RenderTarget::read_rows(int top, int count, Pixels& picture) const {
+void RenderTarget::read_rows(int top, int count, Pixels& picture, int picture_top) const {
     count = std::min(count, height_ - top);
     const std::size_t row = std::size_t(width_) * 4;
-    if (top < 0 || count <= 0 || picture.width != width_ || picture.rgba.size() < std::size_t(top + count) * row) return;
+    if (top < 0 || picture_top < 0 || count <= 0 || picture.width != width_ ||
+        picture.rgba.size() < std::size_t(picture_top + count) * row)
+        return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::uint8_t* first = &picture.rgba[std::size_t(top) * row];
+    std::uint8_t* first = &picture.rgba[std::size_t(picture_top) * row];
     glReadPixels(0, height_ - top - count, width_, count, GL_RGBA, GL_UNSIGNED_BYTE, first);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     // GL counts rows from the bottom; pictures from the top.

@@ -49,7 +49,9 @@ public:
     [[nodiscard]] Pixels read_pixels() const;
     // Rows `top` to `top + count` (counted from the top) into the same rows of `picture`, of
     // this target's width and with room for them: a large picture read back a strip at a time.
-    void read_rows(int top, int count, Pixels& picture) const;
+    void read_rows(int top, int count, Pixels& picture) const { read_rows(top, count, picture, top); }
+    // The same into rows `picture_top` on of `picture` (a target holding a band of it).
+    void read_rows(int top, int count, Pixels& picture, int picture_top) const;
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -741,12 +741,12 @@ void Renderer::submit_scene(const SceneFrame& frame, int width, int height, int 
     impl_->leave_plain_state(GLuint(target), width, height);
 }
 
-void Renderer::submit_post(const SceneFrame& frame, unsigned scene, int width, int height) {
+void Renderer::submit_post(const SceneFrame& frame, unsigned scene, int width, int height, int offset_y) {
     impl_->stats = {};
     if (!frame.drawn || !frame.amounts.any() || width <= 0 || height <= 0) return;
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    impl_->stats.draw_calls = impl_->post.apply_once(frame.amounts, scene, width, height);
+    impl_->stats.draw_calls = impl_->post.apply_once(frame.amounts, scene, width, height, offset_y);
     impl_->leave_plain_state(GLuint(target), width, height);
 }
 

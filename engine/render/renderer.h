@@ -42,8 +42,10 @@ public:
     // decals that cannot reach them are left out (the scissor must hold drawing to them):
     void submit_scene(const SceneFrame& frame, int width, int height, int top = 0, int rows = 0);
     // Its post effects, from `scene` (the texture submit_scene drew into) into the bound
-    // framebuffer; no history is blended in or kept. Nothing when the frame has none.
-    void submit_post(const SceneFrame& frame, unsigned scene, int width, int height);
+    // framebuffer; no history is blended in or kept. Nothing when the frame has none. A
+    // framebuffer that holds only a band of the picture has the picture's row `offset_y`
+    // (GL's rows, from the bottom) at its row 0.
+    void submit_post(const SceneFrame& frame, unsigned scene, int width, int height, int offset_y = 0);
 
     struct Stats {
         int draw_calls = 0;

@@ -310,15 +310,6 @@ void main() {
 }
 )";
 
-const char* const copy_fragment = R"(#version 300 es
-precision mediump float;
-in vec2 v_uv;
-uniform sampler2D u_image;
-out vec4 frag;
-// Pixel for pixel (the same size): a plain fetch, no filtering to work out.
-void main() { frag = vec4(texelFetch(u_image, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
-)";
-
 const char* const post_fragment = R"(
 // RADIAL and MOTION (PostChain): 1 when this pass does the radial blur, blends history in.
 precision highp float;
@@ -328,6 +319,9 @@ uniform sampler2D u_history;
 uniform vec2 u_pixels;   // the picture's size
 uniform float u_radial;
 uniform float u_motion;
+// The picture's pixel is gl_FragCoord + u_frag_offset (0 but for a band of a picture drawn
+// into a target of the band's size).
+uniform vec2 u_frag_offset;
 out vec4 frag;
 void main() {
 #if RADIAL
@@ -338,12 +332,13 @@ void main() {
     vec2 towards = (vec2(0.5) - v_uv) * u_radial;
     float reach = length(towards * u_pixels);
     int taps = int(clamp(ceil(reach * 0.5), 1.0, 10.0));
-    float jitter = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    float jitter = fract(sin(dot(gl_FragCoord.xy + u_frag_offset, vec2(12.9898, 78.233))) * 43758.5453);
     vec3 sum = vec3(0.0);
-    for (int i = 0; i < taps; ++i) sum += texture(u_image, v_uv + towards * ((float(i) + jitter) / float(taps))).rgb;
+    for (int i = 0; i < taps; ++i)
+        sum += texture(u_image, v_uv + towards * ((float(i) + jitter) / float(taps))).rgb;
     vec3 c = sum / float(taps);
 #else
-    vec3 c = texelFetch(u_image, ivec2(gl_FragCoord.xy), 0).rgb;
+    vec3 c = texelFetch(u_image, ivec2(gl_FragCoord.xy + u_frag_offset), 0).rgb;
 #endif
 #if MOTION
     // Motion blur: the share u_motion of the frames before (the history is the picture's

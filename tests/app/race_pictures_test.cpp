@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -213,6 +214,51 @@ TEST_F(RacePictures, AScreenshotDrawnABandAFrameIsTheFrameDrawnLargeInOneGo) {
                 worst);
     EXPECT_LT(share, 1e-4) << "the banded picture is not the frame drawn in one go";
     EXPECT_TRUE(compare_pictures(half_size(*picture), half_size(in_one_go)).looks_alike());
+}
+
+// A picture drawn into the time a frame has left: in a frame already over its time it draws
+// the shortest bands, with a little room it waits a few frames at a time and then draws
+// those; either way the picture is the one drawn without a limit.
+TEST_F(RacePictures, AScreenshotKeptToTheTimeLeftInAFrameIsTheSamePicture) {
+    constexpr int shown = 300, multiplier = 2, big_w = width * multiplier, big_h = height * multiplier;
+    for (int frame = 0; frame <= shown; ++frame) {
+        bot.before_frame(*rt);
+        rt->world.step(1.0f / 60);
+    }
+    const engine::SceneFrame scene = renderer->gather(rt->world, width, height);
+    ASSERT_TRUE(scene.drawn && scene.amounts.any()) << "the launch shows no post effects";
+    engine::ScreenSettings& screen = rt->world.screen();
+    screen.width = big_w;
+    screen.height = big_h;
+    const engine::UiFrame ui = painter->gather(rt->world, big_w, big_h);
+    screen.width = width;
+    screen.height = height;
+    struct Drawn {
+        std::shared_ptr<const engine::Pixels> picture;
+        int calls = 0;
+    };
+    auto draw_within = [&](double budget_ms) {
+        app::LargeScreenshot shot(scene, ui, big_w, big_h, {}, engine::Color{0, 0, 0, 1});
+        Drawn d;
+        std::string error;
+        while (!shot.advance(*renderer, *painter, error, budget_ms)) ++d.calls;
+        EXPECT_TRUE(error.empty()) << error;
+        d.picture = shot.take();
+        return d;
+    };
+    const Drawn unlimited = draw_within(std::numeric_limits<double>::infinity());
+    const Drawn over = draw_within(-5);
+    const Drawn no_room = draw_within(0.5);
+    ASSERT_TRUE(unlimited.picture && over.picture && no_room.picture);
+    EXPECT_GT(over.calls, 3 * unlimited.calls) << "a frame over its time took whole pieces";
+    EXPECT_GT(no_room.calls, 2 * over.calls) << "a frame with too little room was not spared";
+    for (const Drawn* d : {&over, &no_room}) {
+        ASSERT_EQ(d->picture->rgba.size(), unlimited.picture->rgba.size());
+        long long off = 0;
+        for (std::size_t i = 0; i < d->picture->rgba.size(); ++i)
+            off += std::abs(int(d->picture->rgba[i]) - int(unlimited.picture->rgba[i])) > 2 ? 1 : 0;
+        EXPECT_LT(double(off) / double(d->picture->rgba.size()), 1e-4) << "bands of other sizes drew another picture";
+    }
 }
 
 }  // namespace
