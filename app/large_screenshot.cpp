@@ -20,6 +20,8 @@ double megabytes(int width, int height) { return double(width) * double(height) 
 // go without a piece.
 constexpr int shortest_band = 16;
 constexpr int patience = 4;
+// Of LargeScreenshot::frames_to_draw, those before the pace counts: the targets are made.
+constexpr int frames_to_begin = 8;
 // Kept free of the time left, for frames that cost more than the ones before did.
 constexpr double margin_ms = 1.5;
 
@@ -47,6 +49,14 @@ bool LargeScreenshot::fits(int width, int height) {
 }
 
 int LargeScreenshot::offset_y() const { return height_ - row_ - band_rows_; }
+
+// Whether the rows drawn by frame `frames` are fewer than the pace that completes the picture
+// in frames_to_draw frames (the scene's rows, then the post effects' when they run).
+bool LargeScreenshot::behind(int frames) const {
+    const long long total = (post_ ? 2LL : 1LL) * height_;
+    const long long done = step_ == Step::post ? height_ + row_ : step_ == Step::scene ? row_ : 0;
+    return done * (frames_to_draw - frames_to_begin) < total * (frames - frames_to_begin);
+}
 
 // Whether a piece estimated at `cost_ms` is done in this frame: it fits in the time left, or
 // `frames` frames went by without room for it.
@@ -83,6 +93,7 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
                               double budget_ms) {
     draw_calls_ = 0;
     if (step_ == Step::done) return true;
+    if (behind(++frames_)) budget_ms = std::numeric_limits<double>::infinity();
     const auto give_up = [&] {
         scene_target_.reset();
         band_.reset();

@@ -16,7 +16,8 @@
 // Given the time left in a frame, a piece is made as large as that time allows by what the
 // pieces before cost (bands shorter than their largest, the shortest in a frame already over
 // its time, a target only in a frame not yet over it), so the frames drawing a picture keep
-// to their budget where they can; after a few frames without room it goes on anyway.
+// to their budget where they can; after a few frames without room it goes on anyway, and
+// behind the pace that completes it in some two seconds it does whole pieces.
 //
 //   LargeScreenshot shot(std::move(scene), std::move(ui), 4096, 2304, files, letterbox);
 //   each frame, after its own drawing:  if (shot.advance(renderer, painter, error, left_ms)) save(shot.take());
@@ -50,6 +51,10 @@ public:
                     std::vector<std::filesystem::path> files, engine::Color letterbox, Bands bands = {});
     LargeScreenshot(const LargeScreenshot&) = delete;
     LargeScreenshot& operator=(const LargeScreenshot&) = delete;
+
+    // A picture is complete within this many advance() calls (some two seconds): behind that
+    // pace, a piece is done whole whatever time the frame has left.
+    static constexpr int frames_to_draw = 120;
 
     // Whether GL can draw a picture of this size at all.
     static bool fits(int width, int height);
@@ -86,6 +91,8 @@ private:
     // Whether a piece estimated at `cost_ms` is done now: it fits in `budget_ms`, or `frames`
     // frames went by without room for it.
     bool afford(double cost_ms, double budget_ms, int frames);
+    // Whether the picture is behind the pace that completes it in time, at its `frames`th frame.
+    bool behind(int frames) const;
 
     engine::SceneFrame scene_;
     engine::UiFrame ui_, ui_band_;
@@ -107,6 +114,7 @@ private:
     // and a megabyte of a new target; frames in a row without room for a piece.
     double row_ms_[2] = {0.1, 0.06}, megabyte_ms_ = 1.5;
     int waited_ = 0;
+    int frames_ = 0;  // advance() calls so far
 };
 
 }  // namespace app

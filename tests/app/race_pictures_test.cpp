@@ -250,9 +250,11 @@ TEST_F(RacePictures, AScreenshotKeptToTheTimeLeftInAFrameIsTheSamePicture) {
     const Drawn over = draw_within(-5);
     const Drawn no_room = draw_within(0.5);
     ASSERT_TRUE(unlimited.picture && over.picture && no_room.picture);
-    EXPECT_GT(over.calls, 3 * unlimited.calls) << "a frame over its time took whole pieces";
-    EXPECT_GT(no_room.calls, 2 * over.calls) << "a frame with too little room was not spared";
+    EXPECT_GT(over.calls, 2 * unlimited.calls) << "a frame over its time took whole pieces";
+    EXPECT_GT(no_room.calls, 2 * unlimited.calls) << "a frame with too little room was not spared";
     for (const Drawn* d : {&over, &no_room}) {
+        // Bands of the shortest size alone would take 144 frames at this size.
+        EXPECT_LE(d->calls, app::LargeScreenshot::frames_to_draw) << "the picture fell behind its pace";
         ASSERT_EQ(d->picture->rgba.size(), unlimited.picture->rgba.size());
         long long off = 0;
         for (std::size_t i = 0; i < d->picture->rgba.size(); ++i)
