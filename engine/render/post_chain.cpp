@@ -14,6 +14,9 @@ PostChain::~PostChain() {
 }
 
 bool PostChain::init(std::string& error) {
+    auto copy = gl::link_program("post copy", shaders::post_vertex, shaders::copy_fragment, error);
+    if (!copy) return false;
+    copy_ = gl::Program(*copy);
     for (int i = 0; i < 4; ++i) {
         const std::string source = std::string("#version 300 es\n#define RADIAL ") + std::to_string(i & 1) +
                                    "\n#define MOTION " + std::to_string(i >> 1) + "\n" + shaders::post_fragment;
@@ -106,12 +109,11 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     }
     current_ = next;
     history_valid_ = true;
-    // The history's pixels as they are into the target: a copy, no shader to run per pixel.
+    // A copy pass, not a blit: on the software renderer a blit is some 0.2 ms a frame cheaper,
+    // but its first use compiles for 25-40 ms, in the frame the race launches.
+    glBindTexture(GL_TEXTURE_2D, history_[next].texture);
+    pass(copy_, target, width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, history_[next].framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
     return 2;
 }
 

@@ -4,7 +4,7 @@
 // goes into an offscreen texture and one full-screen pass does both effects: radial blur
 // (towards the centre), then motion blur (blended with the history of the frames before).
 // Without motion blur that pass draws straight into the caller's framebuffer; with it, it
-// draws the next history, which is then copied out (a blit: no shader). A frame drawn again at another size (a
+// draws the next history, which is then copied out. A frame drawn again at another size (a
 // screenshot) brings its own scene texture to apply_once(), a band of rows at a time, and
 // blends no history.
 
@@ -57,6 +57,7 @@ private:
         gl::Program program;
         GLint radial_amount = -1, motion_amount = -1, pixels = -1, frag_offset = -1;
     };
+    gl::Program copy_;
     Effects effects_[4];
     GLuint empty_vao_ = 0;
     GLuint depth_ = 0;

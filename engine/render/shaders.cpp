@@ -310,6 +310,15 @@ void main() {
 }
 )";
 
+const char* const copy_fragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_image;
+out vec4 frag;
+// Pixel for pixel (the same size): a plain fetch, no filtering to work out.
+void main() { frag = vec4(texelFetch(u_image, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
+)";
+
 const char* const post_fragment = R"(
 // RADIAL and MOTION (PostChain): 1 when this pass does the radial blur, blends history in.
 precision highp float;
