@@ -111,12 +111,10 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
             break;
         }
         const int w = width_, h = step_ == Step::make_band ? band_rows_ : height_;
+        // The scene's target is a texture when post effects read it; the band's never is.
+        const engine::RenderTarget::Parts parts{.depth = false, .texture = step_ == Step::make_scene && post_};
         const bool spare =
-            step_ == Step::make_depth
-                ? scene_target_->has_depth()
-                : std::any_of(spares_.begin(), spares_.end(), [&](const auto& t) {
-                      return t->width() == w && t->height() == h && (step_ == Step::make_band || !post_ || t->texture());
-                  });
+            step_ == Step::make_depth ? scene_target_->has_depth() : find_spare(w, h, parts) != spares_.end();
         const double mb = megabytes(w, h);
         // A new target rarely fits: it is made in a frame not yet over its time, or at last in any.
         if (!spare && !afford(mb * megabyte_ms_, budget_ms, budget_ms > 0 ? patience : 4 * patience))
@@ -124,7 +122,7 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
         const auto making = clock::now();
         bool made = false;
         if (step_ == Step::make_scene) {
-            scene_target_ = target(w, h, {.depth = false, .texture = post_}, made, error);
+            scene_target_ = target(w, h, parts, made, error);
             if (!scene_target_) return give_up();
             step_ = Step::make_depth;
         } else if (step_ == Step::make_depth) {
@@ -135,7 +133,7 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
             picture_->rgba.reserve(std::size_t(width_) * std::size_t(height_) * 4);
             step_ = Step::make_band;
         } else {
-            band_ = target(w, h, {.depth = false, .texture = false}, made, error);
+            band_ = target(w, h, parts, made, error);
             if (!band_) return give_up();
             step_ = Step::scene;
         }
@@ -205,16 +203,21 @@ void LargeScreenshot::reuse(std::vector<std::unique_ptr<engine::RenderTarget>> t
     if (step_ == Step::make_scene) spares_ = std::move(targets);
 }
 
+LargeScreenshot::Targets::iterator LargeScreenshot::find_spare(int width, int height, engine::RenderTarget::Parts parts) {
+    return std::find_if(spares_.begin(), spares_.end(), [&](const auto& t) {
+        return t->width() == width && t->height() == height && (!parts.texture || t->texture()) &&
+               (!parts.depth || t->has_depth());
+    });
+}
+
 std::unique_ptr<engine::RenderTarget> LargeScreenshot::target(int width, int height, engine::RenderTarget::Parts parts,
                                                               bool& made, std::string& error) {
-    for (auto it = spares_.begin(); it != spares_.end(); ++it)
-        if ((*it)->width() == width && (*it)->height() == height && (!parts.texture || (*it)->texture()) &&
-            (!parts.depth || (*it)->has_depth())) {
-            auto t = std::move(*it);
-            spares_.erase(it);
-            made = false;
-            return t;
-        }
+    if (auto it = find_spare(width, height, parts); it != spares_.end()) {
+        auto t = std::move(*it);
+        spares_.erase(it);
+        made = false;
+        return t;
+    }
     made = true;
     return engine::RenderTarget::create(width, height, parts, error);
 }

@@ -84,6 +84,9 @@ private:
     // The UI over the band's rows of `target` (the scene's, or the band target with the UI
     // moved to it), then those read back.
     void finish_band(engine::UiPainter& painter, int rows, bool in_band_target);
+    using Targets = std::vector<std::unique_ptr<engine::RenderTarget>>;
+    // The spare of this size with at least these parts, or spares_.end().
+    Targets::iterator find_spare(int width, int height, engine::RenderTarget::Parts parts);
     // A target of this size and these parts: a spare, else a new one (`made`). Null, with
     // `error`, when GL refuses.
     std::unique_ptr<engine::RenderTarget> target(int width, int height, engine::RenderTarget::Parts parts, bool& made,
@@ -108,7 +111,7 @@ private:
     // The scene at the picture's size (a texture the post effects sample, when they run),
     // with a depth buffer while the scene is drawn; with post effects, the band target.
     std::unique_ptr<engine::RenderTarget> scene_target_, band_;
-    std::vector<std::unique_ptr<engine::RenderTarget>> spares_;  // before it begins, or once complete
+    Targets spares_;  // before it begins, or once complete
     std::shared_ptr<engine::Pixels> picture_;
     // What pieces cost: milliseconds a row of the scene's bands and of the post effects',
     // and a megabyte of a new target; frames in a row without room for a piece.

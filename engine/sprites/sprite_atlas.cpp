@@ -76,8 +76,9 @@ Bitmap half_level(const Bitmap& level) {
 
 namespace {
 
+// Only bilingual sprites have Arabic pictures (SpriteLibrary::pictures).
 PageKind kind_of(const SpriteLibrary::Picture& p) {
-    return p.language == Language::arabic && p.sprite->bilingual() ? PageKind::arabic : PageKind::main;
+    return p.language == Language::arabic ? PageKind::arabic : PageKind::main;
 }
 
 }  // namespace
