@@ -2,19 +2,19 @@
 // process to the level-complete panel: frame cost (step, drawing and showing, without the
 // pacing sleep) as bench::Frames reports it (race_...), its parts, the time from the start
 // of this process to its first shown frame with no UI atlas cache (first_frame_cold_in_process_ms:
-// the data folder is new, so the atlas is painted), peak memory before the screenshots and in
-// all (and split: up to the first shown frame, where the UI atlas is painted and uploaded, and
-// racing), and the process's CPU time a frame before the screenshots (all threads; steadier than
-// wall time on a shared machine).
+// the data folder is new, so the atlas is painted), peak memory (and split: up to the first
+// shown frame, where the UI atlas is painted and uploaded, and racing), and the process's CPU
+// time a frame (all threads; steadier than wall time on a shared machine).
+// WindowedLevel races as a player does; WindowedLevelScreenshots presses K twice during the
+// race (the 4x screenshot, drawn a piece a frame and encoded on a worker). Its frames should
+// stay on time, so it reports the longest frame besides the first, with the frame of each
+// press, the longest frame and the frames over 16.7 ms in the 2 s after each press, how long
+// after the second press its picture was drawn, and the peak memory before the screenshots.
 // FirstFrame starts the game itself (dragrace --windowed in level 1, each a new process, as a
 // player starts it) and reads the first frame's time from its log: first_frame_cold_ms on a
 // new data folder (no UI atlas cache: painted, then cached), then first_frame_warm_ms, the
 // median of the starts after it that find that cache (the usual start of someone who has
 // played before), with its min and max.
-// K is pressed twice during the race (the 4x screenshot): the frames that take the picture
-// and the ones after it should stay on time, so the longest frame besides the first is
-// reported, with the frame of each press, the longest frame and the frames over 16.7 ms in
-// the 2 s after each press, and how long after the second press its picture was drawn.
 // DRAGRACE_BENCH_FRAMES=FILE writes each race frame's parts to FILE, to see where slow ones fall.
 //
 // Run it where a person would see the game, or under Xvfb with Mesa's software renderer:
@@ -38,6 +38,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,8 +47,13 @@ using bench::clock_type;
 using bench::ms;
 using bench::percentile;
 
-void WindowedLevel(benchmark::State& state) {
+void race_level(benchmark::State& state, bool screenshots) {
     const auto data_dir = std::filesystem::temp_directory_path() / "dragrace-window-bench";
+    // The process's start and its first peak are only this run's when it is the first to run; a
+    // later run's peak also holds what the ones before it left resident.
+    static bool first_run = true;
+    const bool first_in_process = std::exchange(first_run, false);
+    if (!first_in_process) bench::restart_peak_memory();
     for (auto _ : state) {
         std::string error;
         auto rt = bench::start_game(data_dir, false, error);
@@ -84,7 +90,7 @@ void WindowedLevel(benchmark::State& state) {
                 released = true;
                 release = clock_type::now();
             }
-            const bool press = released && presses.size() < 2 &&
+            const bool press = screenshots && released && presses.size() < 2 &&
                                clock_type::now() - release > std::chrono::milliseconds(500 + 1000 * presses.size());
             if (press) {
                 if (presses.empty()) {
@@ -122,7 +128,7 @@ void WindowedLevel(benchmark::State& state) {
         }
         const double seconds = ms(clock_type::now() - racing) / 1000;
         if (!finished) return state.SkipWithError("the level did not reach its end panel in 90 s");
-        if (presses.size() < 2) return state.SkipWithError("the race ended before both screenshots");
+        if (screenshots && presses.size() < 2) return state.SkipWithError("the race ended before both screenshots");
         const auto writing = clock_type::now();
         if (!window->finish_screenshots().empty()) return state.SkipWithError("a screenshot was not written");
         const double left_to_write_ms = ms(clock_type::now() - writing);
@@ -139,46 +145,55 @@ void WindowedLevel(benchmark::State& state) {
         race.report(state, "race");
         state.counters["frames"] = double(frame_ms.size());
         state.counters["frame_max_after_first_ms"] = *std::max_element(frame_ms.begin() + 1, frame_ms.end());
-        state.counters["screenshot_frame_max_ms"] = std::max(press_frame_ms[0], press_frame_ms[1]);
-        state.counters["screenshot_left_to_write_ms"] = left_to_write_ms;
-        // The frames of the 2 s after each press, where a large picture is drawn a piece a frame.
-        // And the frames outside them; the frames over 50 ms besides the first.
-        double after_press_max = 0, after_press_over = 0, elsewhere_over = 0, over_50 = 0;
-        for (std::size_t i = 0; i < frame_ms.size(); ++i) {
-            bool after_press = false;
-            for (const auto& p : presses)
-                if (frame_started[i] >= p - std::chrono::milliseconds(1) && frame_started[i] < p + std::chrono::seconds(2)) {
-                    after_press_max = std::max(after_press_max, frame_ms[i]);
-                    after_press_over += frame_ms[i] > 1000.0 / 60 ? 1 : 0;
-                    after_press = true;
-                    break;
-                }
-            if (!after_press) elsewhere_over += frame_ms[i] > 1000.0 / 60 ? 1 : 0;
-            if (i > 0) over_50 += frame_ms[i] > 50 ? 1 : 0;
+        state.counters["over_50ms_after_first"] =
+            double(std::count_if(frame_ms.begin() + 1, frame_ms.end(), [](double f) { return f > 50; }));
+        if (screenshots) {
+            state.counters["screenshot_frame_max_ms"] = std::max(press_frame_ms[0], press_frame_ms[1]);
+            state.counters["screenshot_left_to_write_ms"] = left_to_write_ms;
+            // The frames of the 2 s after each press, where a large picture is drawn a piece a
+            // frame, and the frames outside them.
+            double after_press_max = 0, after_press_over = 0, elsewhere_over = 0;
+            for (std::size_t i = 0; i < frame_ms.size(); ++i) {
+                bool after_press = false;
+                for (const auto& p : presses)
+                    if (frame_started[i] >= p - std::chrono::milliseconds(1) && frame_started[i] < p + std::chrono::seconds(2)) {
+                        after_press_max = std::max(after_press_max, frame_ms[i]);
+                        after_press_over += frame_ms[i] > 1000.0 / 60 ? 1 : 0;
+                        after_press = true;
+                        break;
+                    }
+                if (!after_press) elsewhere_over += frame_ms[i] > 1000.0 / 60 ? 1 : 0;
+            }
+            state.counters["after_press_2s_frame_max_ms"] = after_press_max;
+            state.counters["after_press_2s_over_16_7ms"] = after_press_over;
+            state.counters["elsewhere_over_16_7ms"] = elsewhere_over;
+            state.counters["second_screenshot_drawn_after_press_ms"] = drawn_after_press_ms;
+            state.counters["peak_memory_before_screenshots_mb"] = memory_before_screenshots_mb;
+            state.counters["race_cpu_per_frame_before_screenshots_ms"] = cpu_per_frame_before_screenshots_ms;
+        } else {
+            state.counters["race_cpu_per_frame_ms"] = (bench::process_cpu_ms() - cpu_at_start) / double(frame_ms.size());
         }
-        state.counters["after_press_2s_frame_max_ms"] = after_press_max;
-        state.counters["after_press_2s_over_16_7ms"] = after_press_over;
-        state.counters["elsewhere_over_16_7ms"] = elsewhere_over;
-        state.counters["over_50ms_after_first"] = over_50;
-        state.counters["second_screenshot_drawn_after_press_ms"] = drawn_after_press_ms;
         state.counters["step_median_ms"] = percentile(step_ms, 50);
         state.counters["draw_median_ms"] = percentile(draw_ms, 50);
         state.counters["present_median_ms"] = percentile(present_ms, 50);
         state.counters["fps_shown"] = double(frame_ms.size()) / seconds;
         state.counters["triangles_median"] = percentile(triangles, 50);
-        state.counters["first_frame_cold_in_process_ms"] = first_frame_ms;
-        state.counters["peak_memory_before_screenshots_mb"] = memory_before_screenshots_mb;
+        if (first_in_process) state.counters["first_frame_cold_in_process_ms"] = first_frame_ms;
         if (split_peaks) {
-            state.counters["peak_memory_to_first_frame_mb"] = memory_start_mb;
-            state.counters["peak_memory_racing_before_screenshots_mb"] = memory_racing_mb;
+            if (first_in_process) state.counters["peak_memory_to_first_frame_mb"] = memory_start_mb;
+            // Racing: before the screenshots, where there are any.
+            state.counters["peak_memory_racing_mb"] = screenshots ? memory_racing_mb : bench::peak_memory_mb();
         }
-        state.counters["race_cpu_per_frame_before_screenshots_ms"] = cpu_per_frame_before_screenshots_ms;
         state.counters["peak_memory_mb"] = std::max(memory_start_mb, bench::peak_memory_mb());
     }
     std::filesystem::remove_all(data_dir);
 }
 
+void WindowedLevel(benchmark::State& state) { race_level(state, false); }
+void WindowedLevelScreenshots(benchmark::State& state) { race_level(state, true); }
+
 BENCHMARK(WindowedLevel)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(WindowedLevelScreenshots)->Unit(benchmark::kSecond)->Iterations(1);
 
 // One start of the game in a window in level 1 on `data_dir`, two frames: the first frame's
 // time from the process start, as its log says it; nothing when it failed.
