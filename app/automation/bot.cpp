@@ -61,8 +61,15 @@ void Bot::hold_accelerator(Runtime& rt, bool held) {
 }
 
 bool Bot::tap_hint(Runtime& rt) {
-    for (auto* step : rt.world.find_all<game::Toturial_Events>()) {
-        if (!step->hint_up()) continue;
+    // Searched again only when components have come: this runs before every frame.
+    if (hints_counted_at_ != rt.world.arrivals()) {
+        hints_.clear();
+        for (auto* step : rt.world.find_all<game::Toturial_Events>(true)) hints_.emplace_back(step);
+        hints_counted_at_ = rt.world.arrivals();
+    }
+    for (const auto& hint : hints_) {
+        game::Toturial_Events* step = hint.get();
+        if (!step || !rt.world.usable(*step, false) || !step->hint_up()) continue;
         for (auto* b : rt.world.find_all<engine::Button>()) {
             if (!b->accepts_input()) continue;
             if (hides_hint(b->on_press, *step)) {

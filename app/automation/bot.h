@@ -6,8 +6,11 @@
 
 #include "engine/core/ref.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Button;
@@ -42,6 +45,9 @@ private:
     engine::Ref<game::Needle_Rotate> needle_;
     engine::Ref<game::Car_Inputs_Custom> inputs_;
     engine::Ref<engine::Button> accelerator_, gear_up_;
+    // The tutorial's hint steps, active or not, as of the world's arrivals count.
+    std::vector<engine::Ref<game::Toturial_Events>> hints_;
+    std::uint64_t hints_counted_at_ = std::numeric_limits<std::uint64_t>::max();
 
     Policy policy_ = Policy::Off;
     bool holding_ = false;

@@ -150,6 +150,7 @@ void World::register_tree(GameObject& object) {
         components_.push_back(c.get());
         for (auto& tickers : tickers_) tickers.push_back(c.get());
         ++run_state_;
+        ++arrivals_;
     }
     for (GameObject* child : object.children_) register_tree(*child);
 }
@@ -200,6 +201,7 @@ void World::component_added(Component& c) {
     components_.push_back(&c);
     for (auto& tickers : tickers_) tickers.push_back(&c);
     ++run_state_;
+    ++arrivals_;
     GameObject& o = c.game_object();
     if (!o.active_in_hierarchy_) return;
     c.created_ = true;

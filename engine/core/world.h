@@ -136,6 +136,9 @@ public:
     // By class description (automation, diagnostics).
     Component* find_first(const ClassInfo& info, bool include_inactive = false) const;
     const std::vector<Component*>& components() const { return components_; }
+    // How many components have joined so far: a search over the components may keep its result
+    // until this changes (those that left read null through their Ref).
+    std::uint64_t arrivals() const { return arrivals_; }
 
     // Physics systems deliver their events through these.
     static void send_trigger_enter(Component& to, Collider& other) { to.on_trigger_enter(other); }
@@ -177,6 +180,7 @@ private:
     // seldom: each list keeps the places of those that could at the last count, recounted
     // when anything that decides it has changed since (`run_state_` counts the changes).
     std::uint64_t run_state_ = 1;
+    std::uint64_t arrivals_ = 0;
     struct Runnable {
         std::uint64_t counted_at = 0;
         std::vector<std::size_t> places;  // indices into the tick list

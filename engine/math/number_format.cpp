@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 namespace {
@@ -30,8 +32,19 @@ std::string format_whole(float v, int min_digits) {
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     const double r = round_away_d(v);
     if (r == 0.0) return std::string(static_cast<std::size_t>(min_digits), '0');
+    const double magnitude = std::fabs(r);
+    std::string text = r < 0.0 ? "-" : "";
+    // Below 2^53 the whole number is exact as an integer: the usual case (texts set every
+    // frame) printed without the general float formatter.
+    if (magnitude < 9007199254740992.0) {
+        char digits[20];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(magnitude)).ptr;
+        const auto count = static_cast<int>(end - digits);
+        if (count < min_digits) text.append(static_cast<std::size_t>(min_digits - count), '0');
+        return text.append(digits, end);
+    }
     // r is a whole number, so "{:.0f}" prints it without any further rounding.
-    return fmt::format("{}{:0{}.0f}", r < 0.0 ? "-" : "", std::fabs(r), min_digits);
+    return text + fmt::format("{:0{}.0f}", magnitude, min_digits);
 }
 
 }  // namespace

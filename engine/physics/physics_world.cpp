@@ -47,8 +47,8 @@ static Vec3 com_offset(const Rigidbody::Body& b) {
 
 btDefaultCollisionConstructionInfo PhysicsWorld::pool_sizes() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 256;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    info.m_defaultMaxPersistentManifoldPoolSize = 32;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 32;
     return info;
 }
 

@@ -56,6 +56,9 @@ TEST(NumberFormat, Pattern0HasNoMinimumWidth) {
     const FormatCase cases[] = {
         {63.5f, "64"}, {7.0f, "7"}, {0.4f, "0"}, {-0.4f, "0"}, {-12.5f, "-13"}, {0.5f, "1"}, {100.0f, "100"},
         {nan_f, "nan"}, {-inf_f, "-inf"},
+        // Either side of 2^53, where whole numbers stop fitting the integer path.
+        {9007198180999168.0f, "9007198180999168"}, {-9007199254740992.0f, "-9007199254740992"},
+        {3.4028235e38f, "340282346638528859811704183484516925440"},
     };
     for (const auto& c : cases) EXPECT_EQ(format_0(c.v), c.expected) << c.v;
 }
