@@ -149,7 +149,15 @@ struct Attempt {
     Problem problem;
 };
 
+// Before SQLite's first use: a cache takes its pages one at a time as the store reads them (a
+// store is a few pages) instead of 20 at once, which every start of the game would touch.
+void page_cache_on_demand() {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    (void)configured;  // refused once SQLite has started (a test that opened a database first)
+}
+
 Attempt attempt_open(const std::filesystem::path& file) {
+    page_cache_on_demand();
     const bool in_memory = file.empty();
     auto state = std::make_unique<StoreState>();
     state->file = file;
