@@ -194,6 +194,25 @@ TEST_F(LifecycleTest, FindsComponentsOnSelfInChildrenAndInParents) {
     EXPECT_EQ(world.find("Root/Nope"), nullptr);
 }
 
+// What a search that keeps its finds watches: every component that joins counts, active or
+// not; one that leaves does not (its Ref reads null instead).
+TEST_F(LifecycleTest, ArrivalsCountTheComponentsThatJoinAndNotTheOnesThatLeave) {
+    const auto before = world.arrivals();
+    GameObject& a = world.create("A");
+    EXPECT_EQ(world.arrivals(), before);
+    auto& first = a.add_component<Probe>();
+    EXPECT_EQ(world.arrivals(), before + 1);
+    GameObject& off = world.create("Off");
+    off.set_active(false);
+    off.add_component<Probe>();
+    EXPECT_EQ(world.arrivals(), before + 2);
+    world.destroy(first);
+    world.destroy(off);
+    world.step(1.0f / 60);
+    EXPECT_EQ(world.find_all<Probe>(true).size(), 0u);
+    EXPECT_EQ(world.arrivals(), before + 2);
+}
+
 TEST_F(LifecycleTest, ReparentingKeepsTheWorldPose) {
     GameObject& a = world.create("A");
     a.transform().local_position = {10, 0, 0};

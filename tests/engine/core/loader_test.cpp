@@ -100,6 +100,8 @@ TEST_F(LoaderTest, BuildsObjectsFieldsTransformsAndReferences) {
     light->events.invoke();
     EXPECT_THAT(light->calls, ::testing::ElementsAre("flash"));
     EXPECT_THAT(other->get_component<Light>()->calls, ::testing::ElementsAre("add 7"));
+    // The adopted tree's components joined the world, the inactive ones too.
+    EXPECT_EQ(world.arrivals(), 3u);
 }
 
 TEST_F(LoaderTest, EveryErrorNamesTheFileTheObjectAndTheField) {
