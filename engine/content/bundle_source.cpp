@@ -32,7 +32,7 @@ ContentRead BundleSource::read(std::string_view file) const {
                     std::to_string(limits::max_content_file_bytes) + " bytes in " + label_;
         return out;
     }
-    out.bytes.assign(entry.bytes.begin(), entry.bytes.end());
+    out.bytes.assign(reinterpret_cast<const char*>(entry.bytes.data()), entry.bytes.size());  // one copy, not byte by byte
     return out;
 }
 

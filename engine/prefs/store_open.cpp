@@ -190,17 +190,25 @@ Attempt attempt_open(const std::filesystem::path& file) {
         if (Check problem = check_integrity(db)) return problem;
         bool fresh = false;
         if (Check problem = check_schema(db, fresh)) return problem;
+        // A new store is made without waiting for the disk: until it holds a key there is nothing
+        // to lose, and a file cut short by a crash fails the checks above and is replaced. Its
+        // first saved key is synced like every later one.
+        if (fresh && !in_memory) {
+            if (Check problem = problem_of(prefs_detail::exec(db, "PRAGMA synchronous=OFF"))) return problem;
+        }
         if (!in_memory) {
             std::string mode;
             if (Check problem = query_text(db, "PRAGMA journal_mode=WAL", mode)) return problem;
             if (mode != "wal") {
                 return Problem{false, "it cannot use write-ahead logging (journal mode " + mode + ")"};
             }
-            if (Check problem = problem_of(prefs_detail::exec(db, "PRAGMA synchronous=FULL"))) return problem;
         }
         if (fresh) {
             const std::string create(schema_sql);
             if (Check problem = problem_of(prefs_detail::exec(db, create.c_str()))) return problem;
+        }
+        if (!in_memory) {
+            if (Check problem = problem_of(prefs_detail::exec(db, "PRAGMA synchronous=FULL"))) return problem;
         }
         if (Check problem = load(*state)) return problem;
         return problem_of(prefs_detail::prepare(db, upsert_sql, state->upsert));
