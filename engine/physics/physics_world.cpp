@@ -45,6 +45,8 @@ static Vec3 com_offset(const Rigidbody::Body& b) {
     return scale(b.center_of_mass, lossy_scale(b.owner->game_object()));
 }
 
+// A race holds two manifolds at most (the scenarios and the level bench): Bullet's pools, zeroed
+// at every start, stay small; past a pool Bullet takes the heap with the same results.
 btDefaultCollisionConstructionInfo PhysicsWorld::pool_sizes() {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = 32;
