@@ -13,6 +13,8 @@ struct OffscreenSurface {
 
 // Leaves the texture and the framebuffer bound; `depth` 0: no depth attached.
 OffscreenSurface make_offscreen_surface(int width, int height, GLuint depth);
+// The colour texture alone, for a framebuffer of the caller's; left bound.
+GLuint make_surface_texture(int width, int height);
 GLuint make_depth_buffer(int width, int height);
 void release_offscreen_surface(OffscreenSurface& s);
 

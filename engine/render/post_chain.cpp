@@ -5,32 +5,67 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 namespace engine {
 
+namespace {
+
+// The picture's size at half resolution: a last odd row or column gets a pixel of its own.
+int half_of(int pixels) { return (pixels + 1) / 2; }
+
+void plain_state() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+}
+
+void unbind_textures() {
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void bind_texture(GLenum unit, GLuint texture) {
+    glActiveTexture(unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+}  // namespace
+
 PostChain::~PostChain() {
     release();
+    release_offscreen_surface(band_share_);
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
 }
 
 bool PostChain::init(std::string& error) {
-    auto copy = gl::link_program("post copy", shaders::post_vertex, shaders::copy_fragment, error);
-    if (!copy) return false;
-    copy_ = gl::Program(*copy);
     for (int i = 0; i < 4; ++i) {
-        const std::string source = std::string("#version 300 es\n#define RADIAL ") + std::to_string(i & 1) +
-                                   "\n#define MOTION " + std::to_string(i >> 1) + "\n" + shaders::post_fragment;
-        auto effects = gl::link_program("post effects", shaders::post_vertex, source.c_str(), error);
-        if (!effects) return false;
-        Effects& e = effects_[i];
-        e.program = gl::Program(*effects);
-        e.radial_amount = e.program.uniform("u_radial");
-        e.motion_amount = e.program.uniform("u_motion");
-        e.pixels = e.program.uniform("u_pixels");
-        e.frag_offset = e.program.uniform("u_frag_offset");
-        glUseProgram(e.program.id());
-        glUniform1i(e.program.uniform("u_image"), 0);
-        glUniform1i(e.program.uniform("u_history"), 1);
+        const std::string radial = std::string("#version 300 es\n#define RADIAL ") + std::to_string(i & 1) + "\n";
+        const std::string second = std::to_string(i >> 1) + "\n" + shaders::post_share;
+        for (auto [effects, source, name] :
+             {std::tuple{half_, radial + "#define MOTION " + second + shaders::post_half_fragment, "post effects at half size"},
+              std::tuple{picture_, radial + "#define HALF " + second + shaders::post_fragment, "post effects"}}) {
+            // Never drawn: the half-size pass with nothing to do, the radial blur without it.
+            if (effects == half_ ? i == 0 : i == 1) continue;
+            auto linked = gl::link_program(name, shaders::post_vertex, source.c_str(), error);
+            if (!linked) return false;
+            Effects& e = effects[i];
+            e.program = gl::Program(*linked);
+            e.radial_amount = e.program.uniform("u_radial");
+            e.motion_amount = e.program.uniform("u_motion");
+            e.pixels = e.program.uniform("u_pixels");
+            e.frag_offset = e.program.uniform("u_frag_offset");
+            e.half_origin = e.program.uniform("u_half_origin");
+            e.half_size = e.program.uniform("u_half_size");
+            e.half_pixels = e.program.uniform("u_half_pixels");
+            glUseProgram(e.program.id());
+            glUniform1i(e.program.uniform("u_image"), 0);
+            glUniform1i(e.program.uniform("u_share"), 1);
+            glUniform1i(e.program.uniform("u_history"), 1);
+        }
     }
     glGenVertexArrays(1, &empty_vao_);
     return true;
@@ -47,7 +82,10 @@ PostChain::Amounts PostChain::gather(const std::vector<PostEffectRequest>& reque
 }
 
 void PostChain::release() {
-    for (OffscreenSurface* s : {&scene_, &history_[0], &history_[1]}) release_offscreen_surface(*s);
+    for (OffscreenSurface* s : {&scene_, &share_}) release_offscreen_surface(*s);
+    glDeleteFramebuffers(2, with_history_);
+    glDeleteTextures(2, history_);
+    for (int i = 0; i < 2; ++i) history_[i] = with_history_[i] = 0;
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     depth_ = 0;
     width_ = height_ = 0;
@@ -60,8 +98,16 @@ void PostChain::resize(int width, int height) {
     height_ = height;
     depth_ = make_depth_buffer(width, height);
     scene_ = make_offscreen_surface(width, height, depth_);
-    history_[0] = make_offscreen_surface(width, height, 0);
-    history_[1] = make_offscreen_surface(width, height, 0);
+    share_ = make_offscreen_surface(half_of(width), half_of(height), 0);
+    glGenFramebuffers(2, with_history_);
+    for (int i = 0; i < 2; ++i) {
+        history_[i] = make_surface_texture(half_of(width), half_of(height));
+        glBindFramebuffer(GL_FRAMEBUFFER, with_history_[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, share_.texture, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, history_[i], 0);
+        const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, both);
+    }
     history_valid_ = false;
 }
 
@@ -70,76 +116,91 @@ GLuint PostChain::begin(int width, int height) {
     return scene_.framebuffer;
 }
 
-void PostChain::pass(const gl::Program& program, GLuint framebuffer, int width, int height) {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
-    glUseProgram(program.id());
+void PostChain::half_pass(const Amounts& amounts, bool history, float motion, GLuint scene, int width, int height,
+                          int half_y, int rows) {
+    const Effects& e = half_[(amounts.radial_blur > 0 ? 1 : 0) + (history ? 2 : 0)];
+    glViewport(0, 0, half_of(width), rows);
+    glUseProgram(e.program.id());
+    glUniform1f(e.radial_amount, amounts.radial_blur);
+    glUniform1f(e.motion_amount, motion);
+    glUniform2f(e.pixels, float(width), float(height));
+    glUniform2f(e.frag_offset, 0.0f, float(half_y));
+    bind_texture(GL_TEXTURE1, history ? history_[current_] : 0);
+    bind_texture(GL_TEXTURE0, scene);
+    gl::draw_fullscreen_triangle(empty_vao_);
+}
+
+void PostChain::picture_pass(const Amounts& amounts, float motion, const Sources& from, int width, int height,
+                             int offset_y) {
+    const Effects& e = picture_[(amounts.radial_blur > 0 ? 1 : 0) + (from.share ? 2 : 0)];
+    glViewport(0, -offset_y, width, height);
+    glUseProgram(e.program.id());
+    glUniform1f(e.radial_amount, amounts.radial_blur);
+    glUniform1f(e.motion_amount, motion);
+    glUniform2f(e.pixels, float(width), float(height));
+    glUniform2f(e.frag_offset, 0.0f, float(offset_y));
+    glUniform2f(e.half_pixels, float(half_of(width)), float(half_of(height)));
+    glUniform2f(e.half_origin, 0.0f, float(from.half_y));
+    glUniform2f(e.half_size, float(half_of(width)), float(from.texture_rows));
+    bind_texture(GL_TEXTURE1, from.share);
+    bind_texture(GL_TEXTURE0, from.scene);
     gl::draw_fullscreen_triangle(empty_vao_);
 }
 
 int PostChain::finish(const Amounts& amounts, GLuint target, int width, int height) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
+    plain_state();
     const bool motion = amounts.motion_blur > 0;
-    const GLuint scene = scene_.texture;
     // No history yet: this frame is its own past, so nothing is blended in (it still becomes
     // the history).
-    const bool blend = motion && history_valid_;
-    const int next = 1 - current_;
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, blend ? history_[current_].texture : scene);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, scene);
-    const Effects& e = effects_[(amounts.radial_blur > 0 ? 1 : 0) + (blend ? 2 : 0)];
-    glUseProgram(e.program.id());
-    glUniform1f(e.radial_amount, amounts.radial_blur);
-    glUniform1f(e.motion_amount, amounts.motion_blur);
-    glUniform2f(e.pixels, float(width), float(height));
-    glUniform2f(e.frag_offset, 0.0f, 0.0f);
-    pass(e.program, motion ? history_[next].framebuffer : target, width, height);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    if (!motion) {
-        history_valid_ = false;
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return 1;
-    }
-    current_ = next;
-    history_valid_ = true;
-    // A copy pass, not a blit: on the software renderer a blit is some 0.2 ms a frame cheaper,
-    // but its first use compiles for 25-40 ms, in the frame the race launches.
-    glBindTexture(GL_TEXTURE_2D, history_[next].texture);
-    pass(copy_, target, width, height);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const float blend = motion && history_valid_ ? amounts.motion_blur : 0.0f;
+    const int rows = half_of(height);
+    glBindFramebuffer(GL_FRAMEBUFFER, motion ? with_history_[1 - current_] : share_.framebuffer);
+    half_pass(amounts, motion, blend, scene_.texture, width, height, 0, rows);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    picture_pass(amounts, blend, {scene_.texture, share_.texture, 0, rows}, width, height, 0);
+    unbind_textures();
+    history_valid_ = motion;
+    if (motion) current_ = 1 - current_;
     return 2;
 }
 
 // A frame drawn again has no past of its size: it blends nothing in and keeps no history.
 int PostChain::apply_once(const Amounts& amounts, GLuint scene, int width, int height, int offset_y) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, scene);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, scene);
-    const Effects& e = effects_[amounts.radial_blur > 0 ? 1 : 0];
-    glUseProgram(e.program.id());
-    glUniform1f(e.radial_amount, amounts.radial_blur);
-    glUniform1f(e.motion_amount, 0.0f);
-    glUniform2f(e.pixels, float(width), float(height));
-    glUniform2f(e.frag_offset, 0.0f, float(offset_y));
-    glViewport(0, -offset_y, width, height);
-    gl::draw_fullscreen_triangle(empty_vao_);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return 1;
+    plain_state();
+    if (!(amounts.radial_blur > 0)) {
+        picture_pass(amounts, 0, {scene, 0, 0, 1}, width, height, offset_y);
+        unbind_textures();
+        return 1;
+    }
+    // The picture's rows drawn (those of the scissor rectangle if one is set), and the
+    // half-size rows their filtered taps of the blur reach.
+    int first = 0, end = height;
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor) {
+        GLint box[4] = {};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        first = std::max(0, offset_y + box[1]);
+        end = std::min(height, offset_y + box[1] + box[3]);
+    }
+    if (end <= first) return 0;
+    const int half_y = std::max(0, first / 2 - 1), half_end = std::min(half_of(height), (end - 1) / 2 + 2);
+    const int rows = half_end - half_y;
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    if (half_of(width) != band_width_ || rows > band_rows_) {
+        release_offscreen_surface(band_share_);
+        band_width_ = half_of(width);
+        band_rows_ = rows;
+        band_share_ = make_offscreen_surface(band_width_, band_rows_, 0);
+    }
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, band_share_.framebuffer);
+    half_pass(amounts, false, 0, scene, width, height, half_y, rows);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    picture_pass(amounts, 0, {scene, band_share_.texture, half_y, band_rows_}, width, height, offset_y);
+    unbind_textures();
+    return 2;
 }
 
 }  // namespace engine

@@ -1,12 +1,15 @@
 #pragma once
 // PostChain: the full-screen effects after the 3D pass. With every amount at 0 the scene is
 // drawn straight into the caller's framebuffer and nothing here runs; otherwise the scene
-// goes into an offscreen texture and one full-screen pass does both effects: radial blur
-// (towards the centre), then motion blur (blended with the history of the frames before).
-// Without motion blur that pass draws straight into the caller's framebuffer; with it, it
-// draws the next history, which is then copied out. A frame drawn again at another size (a
-// screenshot) brings its own scene texture to apply_once(), a band of rows at a time, and
-// blends no history.
+// goes into an offscreen texture, and two passes do both effects: radial blur (towards the
+// centre), then motion blur (blended with the history of the frames before). The first, at
+// half resolution, draws the radial blur and the next history (with the previous one blended
+// in); the second draws the picture into the caller's framebuffer, the scene's own pixels
+// where the smear is short and the blur where it is not, mixed with the history. The smears
+// are long and the history's past is smeared, so at half size both look the same for a
+// quarter of the taps, and no picture-sized history is copied out. A frame drawn again at
+// another size (a screenshot) brings its own scene texture to apply_once(), a band of rows at
+// a time, and blends no history.
 
 #include "engine/gl/program.h"
 #include "engine/render/offscreen_surface.h"
@@ -49,22 +52,43 @@ public:
 private:
     void resize(int width, int height);
     void release();
-    void pass(const gl::Program& program, GLuint framebuffer, int width, int height);
+    // The picture's half-size rows from `half_y` on (`rows` of them) of its share drawn at half
+    // size (the blur's, and the history's blended in by `motion`), and with `history` the next
+    // history too, into the bound framebuffer.
+    void half_pass(const Amounts& amounts, bool history, float motion, GLuint scene, int width, int height, int half_y,
+                   int rows);
+    // The picture from the scene and the share drawn at half size (a texture holding the
+    // half-size rows from `half_y` on, `texture_rows` of them; none: the scene alone), into the
+    // bound framebuffer, whose row 0 is the picture's row `offset_y`.
+    struct Sources {
+        GLuint scene = 0, share = 0;
+        int half_y = 0, texture_rows = 0;
+    };
+    void picture_pass(const Amounts& amounts, float motion, const Sources& from, int width, int height, int offset_y);
 
-    // The effects pass with (index bit 0) radial blur and (bit 1) the history blended in:
-    // each program holds only its own work.
+    // Each pass with (index bit 0) radial blur and (bit 1) the history kept (half size) or the
+    // half-size share added (the picture): each program holds only its own work, and those
+    // never drawn (the half-size one with neither, the radial one without its share) are not
+    // made.
     struct Effects {
         gl::Program program;
         GLint radial_amount = -1, motion_amount = -1, pixels = -1, frag_offset = -1;
+        GLint half_origin = -1, half_size = -1, half_pixels = -1;
     };
-    gl::Program copy_;
-    Effects effects_[4];
+    Effects half_[4], picture_[4];
     GLuint empty_vao_ = 0;
     GLuint depth_ = 0;
-    OffscreenSurface scene_, history_[2];
-    int current_ = 0;  // which history holds the last frame
+    OffscreenSurface scene_, share_;
+    // The history in two textures, each with the share's in one framebuffer (drawn together);
+    // which one holds the last frame.
+    GLuint history_[2] = {0, 0}, with_history_[2] = {0, 0};
+    int current_ = 0;
     bool history_valid_ = false;
     int width_ = 0, height_ = 0;
+    // A band of a picture drawn again: its share at half size, as many rows as one band has
+    // needed.
+    OffscreenSurface band_share_;
+    int band_width_ = 0, band_rows_ = 0;
 };
 
 }  // namespace engine

@@ -310,49 +310,93 @@ void main() {
 }
 )";
 
-const char* const copy_fragment = R"(#version 300 es
-precision mediump float;
-in vec2 v_uv;
-uniform sampler2D u_image;
-out vec4 frag;
-// Pixel for pixel (the same size): a plain fetch, no filtering to work out.
-void main() { frag = vec4(texelFetch(u_image, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
+const char* const post_share = R"(
+// The share of the picture that is the blur drawn at half size: where the smear is a few
+// pixels long or more, all of it; nearer the centre, where it is shorter, the scene's own
+// pixels instead.
+precision highp float;
+float blurred_share(float reach) { return smoothstep(1.5, 4.0, reach); }
+)";
+
+const char* const post_half_fragment = R"(
+// RADIAL and MOTION (PostChain): 1 when this pass does the radial blur, keeps the history.
+// At half resolution: a pixel here stands for a 2 x 2 block of the picture. It draws the
+// picture's share of the blur and of the history (added to the scene's own share by
+// post_fragment), and the next history.
+uniform sampler2D u_image;    // the scene, at the picture's size
+uniform sampler2D u_history;  // the history before this frame, this pass's size
+uniform vec2 u_pixels;        // the picture's size
+uniform float u_radial;
+uniform float u_motion;       // 0 with no history yet
+// This pass's pixel is gl_FragCoord + u_frag_offset of the picture at half size (0 but for a
+// band of a picture drawn into a target of the band's size).
+uniform vec2 u_frag_offset;
+layout(location = 0) out vec4 share;
+#if MOTION
+layout(location = 1) out vec4 history;
+#endif
+void main() {
+    vec2 half_pixel = gl_FragCoord.xy + u_frag_offset;
+    vec2 uv = half_pixel * 2.0 / u_pixels;  // the block's centre: one filtered tap averages it
+#if RADIAL
+    // Radial blur: taps from the block towards the centre, the further out the longer the
+    // smear. A per-block jitter of the taps turns their steps into fine grain. Taps lie at
+    // most 2 of the picture's pixels apart up to 10 of them: near the centre, where the smear
+    // is short, a few taps give the same average as ten.
+    vec2 towards = (vec2(0.5) - uv) * u_radial;
+    float reach = length(towards * u_pixels);
+    int taps = int(clamp(ceil(reach * 0.5), 1.0, 10.0));
+    float jitter = fract(sin(dot(half_pixel, vec2(12.9898, 78.233))) * 43758.5453);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < taps; ++i)
+        sum += texture(u_image, uv + towards * ((float(i) + jitter) / float(taps))).rgb;
+    vec3 c = sum / float(taps);
+    float blurred = blurred_share(reach);
+#else
+    vec3 c = texture(u_image, uv).rgb;
+    float blurred = 0.0;
+#endif
+#if MOTION
+    // Motion blur: the share u_motion of the frames before.
+    vec3 past = texelFetch(u_history, ivec2(gl_FragCoord.xy), 0).rgb;
+    history = vec4(mix(c, past, u_motion), 1.0);
+    share = vec4(c * (blurred * (1.0 - u_motion)) + past * u_motion, 1.0);
+#else
+    share = vec4(c * blurred, 1.0);
+#endif
+}
 )";
 
 const char* const post_fragment = R"(
-// RADIAL and MOTION (PostChain): 1 when this pass does the radial blur, blends history in.
-precision highp float;
-in vec2 v_uv;
-uniform sampler2D u_image;
-uniform sampler2D u_history;
-uniform vec2 u_pixels;   // the picture's size
+// RADIAL and HALF (PostChain): 1 when the picture takes the radial blur, post_half_fragment's
+// share of the picture.
+uniform sampler2D u_image;  // the scene, at the picture's size
+uniform sampler2D u_share;  // post_half_fragment's share
+uniform vec2 u_pixels;      // the picture's size
 uniform float u_radial;
-uniform float u_motion;
+uniform float u_motion;     // 0 with no history yet
 // The picture's pixel is gl_FragCoord + u_frag_offset (0 but for a band of a picture drawn
-// into a target of the band's size).
+// into a target of the band's size); the half-size share holds the picture's half-size
+// pixels (u_half_pixels of them) from u_half_origin on, in a texture of u_half_size.
 uniform vec2 u_frag_offset;
+uniform vec2 u_half_pixels;
+uniform vec2 u_half_origin;
+uniform vec2 u_half_size;
 out vec4 frag;
 void main() {
+    vec2 pixel = gl_FragCoord.xy + u_frag_offset;
 #if RADIAL
-    // Radial blur: taps from the pixel towards the centre, the further out the longer the
-    // smear. A per-pixel jitter of the taps turns their steps into fine grain. Taps lie at
-    // most 2 pixels apart up to 10 of them: near the centre, where the smear is short, a few
-    // taps give the same average as ten.
-    vec2 towards = (vec2(0.5) - v_uv) * u_radial;
-    float reach = length(towards * u_pixels);
-    int taps = int(clamp(ceil(reach * 0.5), 1.0, 10.0));
-    float jitter = fract(sin(dot(gl_FragCoord.xy + u_frag_offset, vec2(12.9898, 78.233))) * 43758.5453);
-    vec3 sum = vec3(0.0);
-    for (int i = 0; i < taps; ++i)
-        sum += texture(u_image, v_uv + towards * ((float(i) + jitter) / float(taps))).rgb;
-    vec3 c = sum / float(taps);
+    // The scene's own share: its pixel at the middle of the smear (where the taps average).
+    vec2 uv = pixel / u_pixels;
+    vec2 towards = (vec2(0.5) - uv) * u_radial;
+    vec3 c = texture(u_image, uv + towards * 0.5).rgb * (1.0 - blurred_share(length(towards * u_pixels)));
 #else
-    vec3 c = texelFetch(u_image, ivec2(gl_FragCoord.xy + u_frag_offset), 0).rgb;
+    vec3 c = texelFetch(u_image, ivec2(pixel), 0).rgb;
 #endif
-#if MOTION
-    // Motion blur: the share u_motion of the frames before (the history is the picture's
-    // size: fetched pixel for pixel).
-    c = mix(c, texelFetch(u_history, ivec2(gl_FragCoord.xy), 0).rgb, u_motion);
+#if HALF
+    // Held to the picture's edge as a texture of all of it would be, a band's of some rows too.
+    vec2 half_uv = (clamp(pixel * 0.5, vec2(0.5), u_half_pixels - 0.5) - u_half_origin) / u_half_size;
+    c = c * (1.0 - u_motion) + texture(u_share, half_uv).rgb;
 #endif
     frag = vec4(c, 1.0);
 }

@@ -19,10 +19,12 @@ extern const char* const particle_vertex;
 extern const char* const particle_fragment;
 // The half-resolution particle layer (post_vertex), blended over the scene.
 extern const char* const layer_fragment;
-// Full-screen passes: a copy, and the radial blur with the motion-blur blend in one (without
-// its version line: PostChain puts that and the defines choosing its parts first).
+// Full-screen passes of the post effects (without their version line: PostChain puts that,
+// the defines choosing their parts and post_share first): the radial blur and the motion
+// blur's history at half resolution, then the picture from them and the scene.
 extern const char* const post_vertex;
-extern const char* const copy_fragment;
+extern const char* const post_share;
+extern const char* const post_half_fragment;
 extern const char* const post_fragment;
 
 }  // namespace engine::shaders
