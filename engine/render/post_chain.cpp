@@ -48,7 +48,7 @@ PostChain::Amounts PostChain::gather(const std::vector<PostEffectRequest>& reque
 
 void PostChain::release() {
     for (OffscreenSurface* s : {&scene_, &history_[0], &history_[1]}) release_offscreen_surface(*s);
-    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    if (depth_) glDeleteTextures(1, &depth_);
     depth_ = 0;
     width_ = height_ = 0;
 }
@@ -58,8 +58,9 @@ void PostChain::resize(int width, int height) {
     release();
     width_ = width;
     height_ = height;
-    depth_ = make_depth_buffer(width, height);
-    scene_ = make_offscreen_surface(width, height, depth_);
+    depth_ = make_depth_texture(width, height);
+    scene_ = make_offscreen_surface(width, height, 0);
+    attach_depth_texture(scene_, depth_);
     history_[0] = make_offscreen_surface(width, height, 0);
     history_[1] = make_offscreen_surface(width, height, 0);
     history_valid_ = false;
@@ -115,6 +116,41 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     pass(copy_, target, width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
     return 2;
+}
+
+// Each of finish()'s passes once, into the surface it draws into (a software renderer compiles
+// a program for each kind of surface it draws into), where the caller's scissor allows.
+void PostChain::warm_up(int step, GLuint target, int width, int height) {
+    resize(width, height);
+    if (step <= 0 || step >= warm_steps) return;
+    struct Pass {
+        const gl::Program& program;
+        GLuint framebuffer;
+    };
+    const Pass passes[] = {
+        {effects_[1].program, target},                // radial blur alone, straight out
+        {copy_, target},                              // the history copied out
+        {effects_[1].program, history_[0].framebuffer},  // a first frame of motion blur, with radial blur
+        {effects_[3].program, history_[0].framebuffer},  // and the ones after it
+        {effects_[0].program, history_[0].framebuffer},  // the same without radial blur
+        {effects_[2].program, history_[0].framebuffer},
+    };
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, history_[1].texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, step == 2 ? history_[1].texture : scene_.texture);
+    const Pass& p = passes[step - 1];
+    pass(p.program, p.framebuffer, width, height);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    history_valid_ = false;
 }
 
 // A frame drawn again has no past of its size: it blends nothing in and keeps no history.

@@ -19,6 +19,10 @@ extern const char* const particle_vertex;
 extern const char* const particle_fragment;
 // The half-resolution particle layer (post_vertex), blended over the scene.
 extern const char* const layer_fragment;
+// The scene's depth copied into the layer's, nearest texel, from a rectangle of corners with
+// texture coordinates.
+extern const char* const layer_depth_vertex;
+extern const char* const layer_depth_fragment;
 // Full-screen passes: a copy, and the radial blur with the motion-blur blend in one (without
 // its version line: PostChain puts that and the defines choosing its parts first).
 extern const char* const post_vertex;
