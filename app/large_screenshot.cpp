@@ -185,7 +185,7 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
     if (row_ < height_) return false;
     row_ = 0;
     if (scene_band && post_) {
-        scene_target_->drop_depth();  // the post effects read colour only
+        if (!keep_for_next_) scene_target_->drop_depth();  // the post effects read colour only
         step_ = Step::post;
         return false;
     }

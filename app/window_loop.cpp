@@ -196,6 +196,7 @@ void WindowLoop::take_screenshots(const engine::SceneFrame& scene) {
         screen = kept;
         large_shots_.push_back(
             std::make_unique<LargeScreenshot>(scene, std::move(ui), w, h, std::move(p.files), letterbox));
+        if (large_shots_.size() > 1) large_shots_.front()->keep_for_next();
     }
 }
 

@@ -263,6 +263,45 @@ TEST_F(RacePictures, AScreenshotKeptToTheTimeLeftInAFrameIsTheSamePicture) {
     }
 }
 
+// A picture asked for while another is drawn takes the targets the first leaves: all of them,
+// the scene's depth too, when it was asked for before the first let go of that; the depth
+// alone is made again otherwise. Either way it is the same picture.
+TEST_F(RacePictures, AScreenshotAfterAnotherMakesNoTargetWhenTheFirstKeptThemForIt) {
+    constexpr int shown = 300, multiplier = 2, big_w = width * multiplier, big_h = height * multiplier;
+    for (int frame = 0; frame <= shown; ++frame) {
+        bot.before_frame(*rt);
+        rt->world.step(1.0f / 60);
+    }
+    const engine::SceneFrame scene = renderer->gather(rt->world, width, height);
+    ASSERT_TRUE(scene.drawn && scene.amounts.any()) << "the launch shows no post effects";
+    engine::ScreenSettings& screen = rt->world.screen();
+    screen.width = big_w;
+    screen.height = big_h;
+    const engine::UiFrame ui = painter->gather(rt->world, big_w, big_h);
+    screen.width = width;
+    screen.height = height;
+    for (const auto& [kept, targets_made] : {std::pair{true, 0}, std::pair{false, 1}}) {
+        app::LargeScreenshot first(scene, ui, big_w, big_h, {}, engine::Color{0, 0, 0, 1});
+        app::LargeScreenshot second(scene, ui, big_w, big_h, {}, engine::Color{0, 0, 0, 1});
+        if (kept) first.keep_for_next();
+        std::string error;
+        while (!first.advance(*renderer, *painter, error)) {
+        }
+        second.reuse(first.leftovers());
+        int made = 0;
+        bool complete = false;
+        while (!complete) {
+            complete = second.advance(*renderer, *painter, error);
+            made += second.made_target() ? 1 : 0;
+        }
+        EXPECT_TRUE(error.empty()) << error;
+        EXPECT_EQ(made, targets_made) << (kept ? "kept" : "not kept");
+        const auto a = first.take(), b = second.take();
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->rgba, b->rgba) << (kept ? "kept" : "not kept");
+    }
+}
+
 }  // namespace
 
 namespace {
