@@ -92,6 +92,7 @@ void LargeScreenshot::finish_band(engine::UiPainter& painter, int rows, bool in_
 bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& painter, std::string& error,
                               double budget_ms) {
     draw_calls_ = 0;
+    made_target_ = false;
     if (step_ == Step::done) return true;
     if (behind(++frames_)) budget_ms = std::numeric_limits<double>::infinity();
     const auto give_up = [&] {
@@ -138,6 +139,7 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
             step_ = Step::scene;
         }
         if (made) {
+            made_target_ = true;
             megabyte_ms_ = 0.5 * megabyte_ms_ + 0.5 * ms_since(making) / mb;
             return false;
         }
@@ -183,7 +185,7 @@ bool LargeScreenshot::advance(engine::Renderer& renderer, engine::UiPainter& pai
     if (row_ < height_) return false;
     row_ = 0;
     if (scene_band && post_) {
-        scene_target_->drop_depth();  // the post effects read colour only
+        if (!keep_for_next_) scene_target_->drop_depth();  // the post effects read colour only
         step_ = Step::post;
         return false;
     }

@@ -69,10 +69,14 @@ public:
     std::shared_ptr<const engine::Pixels> take() { return std::move(picture_); }
     const std::vector<std::filesystem::path>& files() const { return files_; }
     int draw_calls() const { return draw_calls_; }  // of the last piece
+    bool made_target() const { return made_target_; }  // the last piece made a target
     // A complete picture's targets, for the next one (each costs a frame to make); given to
     // one not yet begun, it takes those of its size instead of making new ones.
     std::vector<std::unique_ptr<engine::RenderTarget>> leftovers() { return std::move(spares_); }
     void reuse(std::vector<std::unique_ptr<engine::RenderTarget>> targets);
+    // Another picture waits: the scene's depth is kept for it, not let go once drawn (its
+    // target is the slowest piece to make, a frame of its own).
+    void keep_for_next() { keep_for_next_ = true; }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -107,6 +111,8 @@ private:
     Step step_ = Step::make_scene;
     int row_ = 0;  // the next band starts here, from the top
     int draw_calls_ = 0;
+    bool made_target_ = false;
+    bool keep_for_next_ = false;
     int band_rows_ = 0;  // of the band target
     // The scene at the picture's size (a texture the post effects sample, when they run),
     // with a depth buffer while the scene is drawn; with post effects, the band target.

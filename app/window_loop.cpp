@@ -147,10 +147,12 @@ void WindowLoop::frame() {
     painter_->draw(world, width, height);
     int draw_calls = drawn_3d.draw_calls + painter_->draw_calls();
     capture_failures_.clear();
+    const auto shooting = clock::now();
     // A picture asked for now starts with the next frame: this one has drawn enough.
     draw_calls += draw_screenshots(false, started);
     if (capture_.pending()) take_screenshots(scene);
     const auto drawn = clock::now();
+    stats_.screenshots = drawn - shooting;
     window_->present();
     const auto presented = clock::now();
     stats_.step = stepped - started;
@@ -194,11 +196,13 @@ void WindowLoop::take_screenshots(const engine::SceneFrame& scene) {
         screen = kept;
         large_shots_.push_back(
             std::make_unique<LargeScreenshot>(scene, std::move(ui), w, h, std::move(p.files), letterbox));
+        if (large_shots_.size() > 1) large_shots_.front()->keep_for_next();
     }
 }
 
 int WindowLoop::draw_screenshots(bool all, clock::time_point frame_started) {
     int draw_calls = 0;
+    stats_.screenshot_target = false;
     // The time this frame has left of a 60 Hz frame, less what showing it will take.
     constexpr double frame_ms = 1000.0 / 60;
     present_ms_ = 0.8 * present_ms_ + 0.2 * std::chrono::duration<double, std::milli>(stats_.present).count();
@@ -210,6 +214,7 @@ int WindowLoop::draw_screenshots(bool all, clock::time_point frame_started) {
         std::string error;
         const bool complete = shot.advance(*renderer_, *painter_, error, budget_ms);
         draw_calls += shot.draw_calls();
+        stats_.screenshot_target = shot.made_target();
         if (!error.empty()) {
             std::string names;
             for (const auto& f : shot.files()) names += (names.empty() ? "" : ", ") + f.string();

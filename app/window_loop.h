@@ -56,6 +56,8 @@ public:
         std::chrono::nanoseconds step{}, draw{}, present{};  // present includes waiting for vsync
         int draw_calls = 0;                                   // 3D, post effects and UI
         int triangles = 0;
+        std::chrono::nanoseconds screenshots{};  // of draw: large screenshots begun and drawn
+        bool screenshot_target = false;          // a large screenshot's target was made
     };
     const FrameStats& last_frame() const { return stats_; }
 

@@ -9,13 +9,17 @@
 // race (the 4x screenshot, drawn a piece a frame and encoded on a worker). Its frames should
 // stay on time, so it reports the longest frame besides the first, with the frame of each
 // press, the longest frame and the frames over 16.7 ms in the 2 s after each press, how long
-// after the second press its picture was drawn, and the peak memory before the screenshots.
+// after the second press its picture was drawn, the longest of the frames that made a
+// screenshot's target, and the peak memory before the screenshots. Both report the longest of
+// the frames of the launch (the half second from the cars' release, where the post effects
+// and the particle layer are first drawn).
 // FirstFrame starts the game itself (dragrace --windowed in level 1, each a new process, as a
 // player starts it) and reads the first frame's time from its log: first_frame_cold_ms on a
 // new data folder (no UI atlas cache: painted, then cached), then first_frame_warm_ms, the
 // median of the starts after it that find that cache (the usual start of someone who has
 // played before), with its min and max.
-// DRAGRACE_BENCH_FRAMES=FILE writes each race frame's parts to FILE, to see where slow ones fall.
+// DRAGRACE_BENCH_FRAMES=FILE writes each race frame's parts to FILE, to see where slow ones fall
+// (mark: K a press, T a screenshot's target made, L the frame of the release).
 //
 // Run it where a person would see the game, or under Xvfb with Mesa's software renderer:
 //   xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEO_X11_FORCE_EGL=1
@@ -69,7 +73,9 @@ void race_level(benchmark::State& state, bool screenshots) {
         bot.set_policy(*rt, app::Bot::Policy::Perfect);
 
         bench::Frames race;
-        std::vector<double> step_ms, draw_ms, present_ms;
+        std::vector<double> step_ms, draw_ms, present_ms, shot_ms;
+        std::vector<std::size_t> target_frames;  // frames that made a screenshot's target
+        std::size_t release_frame = 0;
         std::vector<int> triangles;
         double memory_before_screenshots_mb = 0, cpu_per_frame_before_screenshots_ms = 0;
         double first_frame_ms = 0, memory_start_mb = 0, memory_racing_mb = 0;  // first frame: of this process, with no atlas cache
@@ -89,6 +95,7 @@ void race_level(benchmark::State& state, bool screenshots) {
             if (!released && game::GameManager::Update_Meter) {
                 released = true;
                 release = clock_type::now();
+                release_frame = race.frame_ms.size();
             }
             const bool press = screenshots && released && presses.size() < 2 &&
                                clock_type::now() - release > std::chrono::milliseconds(500 + 1000 * presses.size());
@@ -118,6 +125,8 @@ void race_level(benchmark::State& state, bool screenshots) {
             step_ms.push_back(ms(f.step));
             draw_ms.push_back(ms(f.draw));
             present_ms.push_back(ms(f.present));
+            shot_ms.push_back(ms(f.screenshots));
+            if (f.screenshot_target) target_frames.push_back(race.frame_ms.size() - 1);
             if (press) {
                 press_frame_ms.push_back(race.frame_ms.back());
                 press_frame.push_back(race.frame_ms.size() - 1);
@@ -136,20 +145,30 @@ void race_level(benchmark::State& state, bool screenshots) {
         const std::vector<double>& frame_ms = race.frame_ms;
         if (const char* path = std::getenv("DRAGRACE_BENCH_FRAMES")) {
             std::ofstream out(path);
-            out << "frame step_ms draw_ms present_ms draw_calls press\n";
-            for (std::size_t i = 0; i < frame_ms.size(); ++i)
+            out << "frame step_ms draw_ms present_ms draw_calls screenshot_ms mark\n";
+            for (std::size_t i = 0; i < frame_ms.size(); ++i) {
+                const bool pressed = std::find(press_frame.begin(), press_frame.end(), i) != press_frame.end();
+                const bool target = std::find(target_frames.begin(), target_frames.end(), i) != target_frames.end();
                 out << i << ' ' << step_ms[i] << ' ' << draw_ms[i] << ' ' << present_ms[i] << ' ' << race.draw_calls[i]
-                    << ' ' << (std::find(press_frame.begin(), press_frame.end(), i) != press_frame.end() ? "K" : "-")
-                    << '\n';
+                    << ' ' << shot_ms[i] << ' ' << (pressed ? "K" : target ? "T" : i == release_frame ? "L" : "-") << '\n';
+            }
         }
         race.report(state, "race");
         state.counters["frames"] = double(frame_ms.size());
         state.counters["frame_max_after_first_ms"] = *std::max_element(frame_ms.begin() + 1, frame_ms.end());
         state.counters["over_50ms_after_first"] =
             double(std::count_if(frame_ms.begin() + 1, frame_ms.end(), [](double f) { return f > 50; }));
+        const std::size_t launch_end = std::min(frame_ms.size(), release_frame + 30);
+        if (released && release_frame < launch_end)
+            state.counters["launch_frame_max_ms"] =
+                *std::max_element(frame_ms.begin() + std::ptrdiff_t(release_frame), frame_ms.begin() + std::ptrdiff_t(launch_end));
         if (screenshots) {
             state.counters["screenshot_frame_max_ms"] = std::max(press_frame_ms[0], press_frame_ms[1]);
             state.counters["screenshot_left_to_write_ms"] = left_to_write_ms;
+            double target_max = 0;
+            for (std::size_t i : target_frames) target_max = std::max(target_max, frame_ms[i]);
+            state.counters["screenshot_target_frames"] = double(target_frames.size());
+            state.counters["screenshot_target_frame_max_ms"] = target_max;
             // The frames of the 2 s after each press, where a large picture is drawn a piece a
             // frame, and the frames outside them.
             double after_press_max = 0, after_press_over = 0, elsewhere_over = 0;

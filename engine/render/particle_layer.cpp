@@ -9,6 +9,8 @@ namespace engine {
 ParticleLayer::~ParticleLayer() {
     release();
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
+    if (quad_vao_) glDeleteVertexArrays(1, &quad_vao_);
+    if (quad_vbo_) glDeleteBuffers(1, &quad_vbo_);
 }
 
 bool ParticleLayer::init(std::string& error) {
@@ -18,6 +20,24 @@ bool ParticleLayer::init(std::string& error) {
     glUseProgram(composite_.id());
     glUniform1i(composite_.uniform("u_layer"), 0);
     glGenVertexArrays(1, &empty_vao_);
+
+    auto copy = gl::link_program("particle layer depth", shaders::layer_depth_vertex, shaders::layer_depth_fragment, error);
+    if (!copy) return false;
+    depth_copy_ = gl::Program(*copy);
+    glUseProgram(depth_copy_.id());
+    glUniform1i(depth_copy_.uniform("u_depth"), 0);
+    // The whole target as a fan of four corners, each with the scene's texture coordinate:
+    // the rectangle a nearest-texel blit draws, which picks the same texels.
+    const float corners[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+    glGenVertexArrays(1, &quad_vao_);
+    glGenBuffers(1, &quad_vbo_);
+    glBindVertexArray(quad_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quad_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     return true;
 }
 
@@ -38,13 +58,36 @@ void ParticleLayer::resize(int width, int height) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void ParticleLayer::begin(GLuint scene, int width, int height) {
-    resize((width + 1) / 2, (height + 1) / 2);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface_.framebuffer);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+// The scene's depth at half size, nearest texel: drawn rather than blitted, as a software
+// renderer's first depth blit compiles for some 40 ms, a program of its own for under 10.
+void ParticleLayer::begin(GLuint scene_depth, int width, int height) {
+    make(width, height);
+    GLint depth_func = GL_LESS;
+    GLboolean depth_mask = GL_TRUE;
+    glGetIntegerv(GL_DEPTH_FUNC, &depth_func);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
+    const bool blend = glIsEnabled(GL_BLEND), cull = glIsEnabled(GL_CULL_FACE), depth_test = glIsEnabled(GL_DEPTH_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, surface_.framebuffer);
     glViewport(0, 0, width_, height_);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glUseProgram(depth_copy_.id());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene_depth);
+    glBindVertexArray(quad_vao_);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GLenum(depth_func));
+    glDepthMask(depth_mask);
+    if (blend) glEnable(GL_BLEND);
+    if (cull) glEnable(GL_CULL_FACE);
+    if (!depth_test) glDisable(GL_DEPTH_TEST);
     // Nothing added, all of the scene let through.
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -86,7 +86,7 @@ void PostChain::release() {
     glDeleteFramebuffers(2, with_history_);
     glDeleteTextures(2, history_);
     for (int i = 0; i < 2; ++i) history_[i] = with_history_[i] = 0;
-    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    if (depth_) glDeleteTextures(1, &depth_);
     depth_ = 0;
     width_ = height_ = 0;
 }
@@ -96,8 +96,9 @@ void PostChain::resize(int width, int height) {
     release();
     width_ = width;
     height_ = height;
-    depth_ = make_depth_buffer(width, height);
-    scene_ = make_offscreen_surface(width, height, depth_);
+    depth_ = make_depth_texture(width, height);
+    scene_ = make_offscreen_surface(width, height, 0);
+    attach_depth_texture(scene_, depth_);
     share_ = make_offscreen_surface(half_of(width), half_of(height), 0);
     glGenFramebuffers(2, with_history_);
     for (int i = 0; i < 2; ++i) {
@@ -162,6 +163,34 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     history_valid_ = motion;
     if (motion) current_ = 1 - current_;
     return 2;
+}
+
+// Each of finish()'s passes once, into the surface it draws into (a software renderer compiles
+// a program for each kind of surface it draws into), where the caller's scissor allows.
+void PostChain::warm_up(int step, GLuint target, int width, int height) {
+    resize(width, height);
+    if (step <= 0 || step >= warm_steps) return;
+    plain_state();
+    const int rows = half_of(height);
+    const Amounts radial{0, 1}, motion{0.5f, 0}, both{0.5f, 1};
+    switch (step) {
+        case 1:  // radial blur alone
+            glBindFramebuffer(GL_FRAMEBUFFER, share_.framebuffer);
+            half_pass(radial, false, 0, scene_.texture, width, height, 0, rows);
+            break;
+        case 2:  // motion blur, with and without radial blur, keeping the next history
+        case 3:
+            glBindFramebuffer(GL_FRAMEBUFFER, with_history_[1 - current_]);
+            half_pass(step == 2 ? motion : both, true, 0, scene_.texture, width, height, 0, rows);
+            break;
+        default:  // the picture, with and without radial blur
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            picture_pass(step == 4 ? both : motion, 0, {scene_.texture, share_.texture, 0, rows}, width, height, 0);
+            break;
+    }
+    unbind_textures();
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    history_valid_ = false;
 }
 
 // A frame drawn again has no past of its size: it blends nothing in and keeps no history.

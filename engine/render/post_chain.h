@@ -46,6 +46,17 @@ public:
     // one is set. The history of the frames is neither blended in nor changed. Returns the
     // number of draws.
     int apply_once(const Amounts& amounts, GLuint scene, int width, int height, int offset_y = 0);
+    // The scene's depth: a texture of begin()'s size (the particle layer reads it).
+    GLuint scene_depth() const { return depth_; }
+    // Readies, ahead of the first frame with effects, what that frame and the ones after it
+    // do for the first time, a step a frame from 0 to warm_steps - 1: step 0 makes the
+    // surfaces (a software renderer clears their memory), each step after it runs one of
+    // finish()'s passes once (a software renderer compiles a program for each kind of surface
+    // it draws into, the first time it does). Called before the frame's scene is drawn into
+    // `target`, with a scissor rectangle set: what lands in `target` the scene covers, and the
+    // surfaces are drawn whole before they are read.
+    static constexpr int warm_steps = 6;
+    void warm_up(int step, GLuint target, int width, int height);
     // A frame drawn without motion blur breaks the history.
     void forget_history() { history_valid_ = false; }
 

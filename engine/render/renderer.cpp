@@ -23,6 +23,7 @@
 #include <numbers>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -116,6 +117,8 @@ struct Renderer::Impl {
     std::vector<ParticleInstance> instances, layer_instances;  // this submit's, at full and half resolution
     std::vector<std::pair<float, MeshRenderer*>> sort_keys;
     std::optional<std::array<std::array<float, 4>, 2>> band;  // planes of the rows drawn, when a band
+    int warm_step = 0;                // of warm_up(), the next one
+    std::size_t warm_surfaces = 0;    // surface programs when the scene was last drawn ahead
     Stats stats;
 
     ~Impl() {
@@ -132,6 +135,7 @@ struct Renderer::Impl {
     void submit(const SceneFrame& frame, int width, int height);
     void draw_scene(const SceneFrame& frame, int width, int height);
     void leave_plain_state(GLuint target, int width, int height);
+    void warm_up(const SceneFrame& frame, GLuint target, int width, int height);
 
     const Mat4& world_matrix(const GameObject& o);
     void set_environment(const SceneLook& env, const View& view);
@@ -595,7 +599,7 @@ void Renderer::Impl::draw_particles(const SceneFrame& frame) {
     // the ones before (the large ones are mostly the nearest), under the systems after them.
     draw_batches(batches, 0, false, false);
     if (!layer_batches.empty()) {
-        layer.begin(layer_scene, draw_width, draw_height);
+        layer.begin(post.scene_depth(), draw_width, draw_height);
         glUseProgram(particles.id());
         glBindVertexArray(particle_vao);
         draw_batches(layer_batches, layer_base, true, false);
@@ -664,6 +668,7 @@ void Renderer::Impl::submit(const SceneFrame& frame, int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, layer_scene);
     } else {
         post.forget_history();
+        warm_up(frame, GLuint(target), width, height);
     }
     draw_scene(frame, width, height);
     layer_scene = 0;
@@ -700,6 +705,60 @@ void Renderer::Impl::draw_scene(const SceneFrame& frame, int width, int height) 
         glDisable(GL_BLEND);
     }
     draw_particles(frame);
+}
+
+// The first frames with post effects would draw into surfaces not made yet, with programs that
+// a software renderer has compiled only for the window's pixel format: long frames just as the
+// effects start (the race's launch). While there are none, a step a frame does that work ahead,
+// each within one pixel: the post chain's surfaces and passes, the particle layer made, its
+// depth copied and it blended over the scene, particles drawn as they would be, in the layer
+// and not, covering and adding light; then the scene drawn into the post chain's surface, again
+// whenever surface programs were linked since. What lands in the target the scene then covers;
+// the surfaces are cleared or drawn whole before they are read.
+void Renderer::Impl::warm_up(const SceneFrame& frame, GLuint target, int width, int height) {
+    enum { make_layer = PostChain::warm_steps, layer_depth, layer_blend, particles_drawn, scene = particles_drawn + 4 };
+    // Not in a renderer's first frame: that has its own first draws.
+    const int step = warm_step - 1;
+    if (step < 0 || (step >= scene && surfaces.size() == warm_surfaces)) {
+        warm_step = std::min(warm_step + 1, scene + 1);
+        return;
+    }
+    warm_step = std::min(warm_step + 1, scene + 1);
+    const Stats kept = stats;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    if (step < make_layer) {
+        post.warm_up(step, target, width, height);
+    } else {
+        layer_scene = post.begin(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, layer_scene);
+    }
+    if (step == make_layer) {
+        layer.make(width, height);
+    } else if (step == layer_depth) {
+        layer.begin(post.scene_depth(), width, height);
+    } else if (step == layer_blend) {
+        layer.finish(layer_scene, width, height, {0, 0, width, height});
+    } else if (step >= particles_drawn && step < scene) {
+        // One sprite filling the view (in the layer) or a speck (not), covering or adding light.
+        const int kind = step - particles_drawn;
+        const View& v = frame.view;
+        const Vec3 at = v.eye + v.forward * 2.0f;
+        SceneFrame sprite;
+        sprite.view = v;
+        sprite.look = frame.look;
+        sprite.particles.push_back({at.x, at.y, at.z, kind < 2 ? 8 * v.tan_y : 0.01f, 1, 1, 1, 0.5f});
+        sprite.particle_batches.push_back({0, 1, kind % 2 == 1});
+        draw_particles(sprite);
+    } else if (step >= scene) {
+        layer_scene = 0;  // its particles at full size: the layer is readied above
+        draw_scene(frame, width, height);
+        warm_surfaces = surfaces.size();
+    }
+    layer_scene = 0;
+    glDisable(GL_SCISSOR_TEST);
+    leave_plain_state(target, width, height);
+    stats = kept;
 }
 
 // Plain state for whatever draws next (the UI).

@@ -301,6 +301,22 @@ out vec4 frag;
 void main() { frag = texture(u_layer, v_uv); }
 )";
 
+const char* const layer_depth_vertex = R"(#version 300 es
+layout(location = 0) in vec4 a_corner;  // position, texture coordinate
+out vec2 v_uv;
+void main() {
+    v_uv = a_corner.zw;
+    gl_Position = vec4(a_corner.xy, 0.0, 1.0);
+}
+)";
+
+const char* const layer_depth_fragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+uniform highp sampler2D u_depth;
+void main() { gl_FragDepth = texture(u_depth, v_uv).r; }
+)";
+
 const char* const post_vertex = R"(#version 300 es
 out vec2 v_uv;
 void main() {

@@ -19,6 +19,10 @@ extern const char* const particle_vertex;
 extern const char* const particle_fragment;
 // The half-resolution particle layer (post_vertex), blended over the scene.
 extern const char* const layer_fragment;
+// The scene's depth copied into the layer's, nearest texel, from a rectangle of corners with
+// texture coordinates.
+extern const char* const layer_depth_vertex;
+extern const char* const layer_depth_fragment;
 // Full-screen passes of the post effects (without their version line: PostChain puts that,
 // the defines choosing their parts and post_share first): the radial blur and the motion
 // blur's history at half resolution, then the picture from them and the scene.

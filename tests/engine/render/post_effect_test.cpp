@@ -157,5 +157,40 @@ TEST_F(PostEffects, ParticlesFillingTheViewLookTheSameInTheHalfResolutionLayer) 
     EXPECT_GT(rgb_at(layered, width / 2, height / 2)[1], rgb_at(layered, width / 2 + 10, height / 2)[1] + 0.3f);
 }
 
+// While no post effects are on, the renderer readies them a step a frame; those frames, and
+// the first ones with effects (particles in the half-resolution layer and not, covering and
+// adding light), look as they do from a renderer that readied nothing.
+TEST_F(PostEffects, EffectsReadiedWhileOffChangeNoPictureBeforeOrAfterTheyStart) {
+    still_particle(world, {0, 0, 2}, 3, {0.9f, 0.9f, 0.9f, 0.5f}, false);
+    still_particle(world, {0.5f, 0, 4}, 0.4f, {0.2f, 0.8f, 0.2f, 1}, true);
+    auto& radial = camera_object->add_component<Blur>();
+    radial.kind = PostEffectKind::radial_blur;
+    subject->color = {0, 0, 1, 1};
+    const Pixels blue = step_and_draw();
+    subject->color = {1, 0, 0, 1};
+    const Pixels red = step_and_draw();  // the first frame to ready something
+    for (int frame = 0; frame < 30; ++frame) {  // a picture that changes: each frame drawn whole
+        subject->color = frame % 2 ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1};
+        EXPECT_EQ(step_and_draw().rgba, (frame % 2 ? red : blue).rgba) << "frame " << frame;
+    }
+
+    std::string error;
+    auto fresh = Renderer::create(error);
+    ASSERT_TRUE(fresh) << error;
+    for (int frame = 0; frame < 4; ++frame) {
+        if (frame == 0) radial.amount = 0.05f;  // the first frame: radial blur alone
+        if (frame == 1) blur->amount = 0.5f;    // then motion blur, with no past, then with it
+        if (frame == 3) radial.amount = 0;      // and motion blur alone
+        subject->color = frame % 2 ? Color{0, 0, 1, 1} : Color{1, 0, 0, 1};
+        const Pixels readied = step_and_draw();
+        target->bind();
+        fresh->draw(world, width, height);
+        const Pixels cold = target->read_pixels();
+        RenderTarget::unbind();
+        EXPECT_EQ(readied.rgba, cold.rgba) << "frame " << frame;
+        EXPECT_NE(readied.rgba, (frame % 2 ? blue : red).rgba) << "frame " << frame;
+    }
+}
+
 }  // namespace
 }  // namespace engine
