@@ -676,9 +676,10 @@ void Renderer::Impl::draw_scene(const SceneFrame& frame, int width, int height) 
     const SceneLook& env = frame.look;
     glViewport(0, 0, width, height);
 
-    glClearColor(env.fog_color.r, env.fog_color.g, env.fog_color.b, 1);
+    // Colour needs no clear: the sky, drawn after the opaque meshes where the depth stays
+    // cleared, covers every pixel they leave.
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
