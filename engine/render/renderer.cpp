@@ -662,6 +662,9 @@ void Renderer::Impl::submit(const SceneFrame& frame, int width, int height) {
     if (amounts.any()) {
         layer_scene = post.begin(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, layer_scene);
+        // Its colour is not cleared (the sky covers it): a tiling GPU need not load it either.
+        const GLenum colour = GL_COLOR_ATTACHMENT0;
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &colour);
     } else {
         post.forget_history();
     }
