@@ -666,6 +666,9 @@ void Renderer::Impl::submit(const SceneFrame& frame, int width, int height) {
     if (amounts.any()) {
         layer_scene = post.begin(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, layer_scene);
+        // Its colour is not cleared (the sky covers it): a tiling GPU need not load it either.
+        const GLenum colour = GL_COLOR_ATTACHMENT0;
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &colour);
     } else {
         post.forget_history();
         warm_up(frame, GLuint(target), width, height);
@@ -681,9 +684,10 @@ void Renderer::Impl::draw_scene(const SceneFrame& frame, int width, int height) 
     const SceneLook& env = frame.look;
     glViewport(0, 0, width, height);
 
-    glClearColor(env.fog_color.r, env.fog_color.g, env.fog_color.b, 1);
+    // Colour needs no clear: the sky, drawn after the opaque meshes where the depth stays
+    // cleared, covers every pixel they leave.
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);

@@ -15,7 +15,8 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec3 v_local;
 out vec3 v_local_normal;
-flat out float v_copy;
+flat out vec3 v_tint;  // of a copy varied in colour: one per copy, so worked out here
+vec3 hue_of(float h) { return clamp(abs(mod(h * 6.0 + vec3(0, 4, 2), 6.0) - 3.0) - 1.0, 0.0, 1.0); }
 void main() {
     float copy = float(gl_InstanceID) + u_first_copy;
     vec3 object_point = a_position + u_repeat_step * copy;
@@ -24,7 +25,7 @@ void main() {
     v_normal = u_normal_matrix * a_normal;
     v_local = a_position;
     v_local_normal = a_normal;
-    v_copy = copy;
+    v_tint = 0.55 + 0.9 * hue_of(fract(sin(copy * 12.9898) * 43758.5453));
     gl_Position = u_view_proj * world;
 }
 )";
@@ -38,7 +39,7 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_local;
 in vec3 v_local_normal;
-flat in float v_copy;
+flat in vec3 v_tint;
 uniform vec3 u_eye;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
@@ -180,8 +181,7 @@ void main() {
     vec4 albedo = paint(v_local, normalize(v_local_normal));
 #if VARIATION
     if (u_variation > 0.0) {
-        vec3 tint = 0.55 + 0.9 * hue_of(fract(sin(v_copy * 12.9898) * 43758.5453));
-        albedo.rgb = mix(albedo.rgb, albedo.rgb * tint, u_variation);
+        albedo.rgb = mix(albedo.rgb, albedo.rgb * v_tint, u_variation);
     }
 #endif
     vec3 n = normalize(v_normal);
@@ -248,7 +248,10 @@ void main() {
     vec3 c = mix(u_sky_horizon, u_sky_top, sqrt(up));
     c = mix(u_fog_color, c, smoothstep(0.0, 0.12, dir.y));  // the haze at the horizon
     float sun = max(dot(dir, u_sun_dir), 0.0);
-    c += u_sun_color * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.18);
+    // sun^12 and sun^600 by squaring: a software rasteriser's pow is a log and an exp each.
+    float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
+    float s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
+    c += u_sun_color * (s512 * s64 * s16 * s8 * 2.0 + s8 * s4 * 0.18);
     frag = vec4(c, 1.0);
 }
 )";
