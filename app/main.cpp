@@ -85,12 +85,18 @@ int run(const Options& options) {
         std::cerr << "dragrace: " << error << "\n";
         return 2;
     }
+    int status = 0;
     if (!script) {
         window->play();
-        return 0;
+    } else {
+        app::Runner runner(*runtime, options.fps, std::cout);
+        status = runner.run(*script);
     }
-    app::Runner runner(*runtime, options.fps, std::cout);
-    return runner.run(*script);
+    if (window && !window->failure().empty()) {
+        std::cerr << "dragrace: cannot open the game window: " << window->failure() << no_display_hint;
+        return 2;
+    }
+    return status;
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ public:
     virtual ~GameWindow() = default;
     // Frames until the game quits (the window closed, or a script of the game quit).
     virtual void play() = 0;
+    // Why the window stopped the game on its own (the UI's pictures, made while its first
+    // frame drew the scene, could not be); empty when it did not.
+    virtual std::string failure() const = 0;
 };
 
 class WindowShell {

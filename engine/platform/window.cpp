@@ -137,6 +137,48 @@ Window::~Window() {
     }
 }
 
+std::unique_ptr<SharedContext> Window::share_context(std::string& error) {
+    std::unique_ptr<SharedContext> shared(new SharedContext());
+    // The same attributes as the window's context (set when it was made), shared with it.
+    shared->surface_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!shared->surface_) {
+        error = std::string("no hidden window for a shared GL context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    shared->context_ = SDL_GL_CreateContext(shared->surface_);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    if (!shared->context_) error = std::string("no shared GL context: ") + SDL_GetError();
+    // Made current here by its making: the window's own context again.
+    SDL_GL_MakeCurrent(window_, context_);
+    if (!shared->context_) return nullptr;
+    return shared;
+}
+
+SharedContext::~SharedContext() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (surface_) SDL_DestroyWindow(surface_);
+}
+
+bool SharedContext::make_current(std::string& error) {
+    if (SDL_GL_MakeCurrent(surface_, context_) != 0) {
+        error = std::string("the shared GL context cannot be made current: ") + SDL_GetError();
+        return false;
+    }
+    // A driver that reports success without binding (no GL behind it) is found out here.
+    if (!glGetString(GL_VERSION)) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        error = "the shared GL context did not become current";
+        return false;
+    }
+    return true;
+}
+
+void SharedContext::release() {
+    glFinish();
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+}
+
 void Window::start_controllers() {
     if (controllers_) return;
     // Their devices are announced as if just plugged in (the event pump opens them).
