@@ -37,17 +37,11 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
     // do); a fixed threshold hands that memory back as it is freed (about 55 MB).
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     const auto painting_began = clock::now();
-    const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
-    if (!sprites) return nullptr;
     // Gone before the window: its uploads use a context that shares the window's.
     std::unique_ptr<engine::Window> window;
-    // The UI's pictures are painted (or read) on other threads while the window and GL come up,
-    // and go to the GPU while the first frame draws its scene.
-    auto painting = Painting::start(*sprites, atlas_folder(runtime), error);
-    if (!painting) {
-        error = "the UI cannot be drawn: " + error;
-        return nullptr;
-    }
+    // The UI's sprites are read and painted (or read back) on other threads while the window
+    // and GL come up, and go to the GPU while the first frame draws its scene.
+    auto painting = read_and_paint(runtime);
     window = engine::Window::open(runtime.world.screen(), {"dragrace", windowed}, error);
     if (!window) return nullptr;
     // The renderer's noise texture is drawn there too, first, while this thread compiles the
@@ -71,6 +65,8 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
         error = "the 3D renderer cannot run: " + error;
         return nullptr;
     }
+    // The runtime's sprites are read by now, and not touched again.
+    if (!painting->laid_out(error)) return nullptr;
     auto loop = std::unique_ptr<WindowLoop>(
         new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painting), painting_began));
     loop->noise_ = std::move(noise);
@@ -93,13 +89,16 @@ bool WindowLoop::take_noise() {
     return false;
 }
 
+std::unique_ptr<Painting> WindowLoop::read_and_paint(Runtime& runtime) {
+    return Painting::start([&runtime](std::string& error) { return runtime.sprite_library(error); },
+                           atlas_folder(runtime));
+}
+
 std::unique_ptr<engine::UiPainter> WindowLoop::paint(Runtime& runtime, std::string& error) {
     const auto painting_began = clock::now();
-    const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
-    if (!sprites) return nullptr;
-    auto painting = Painting::start(*sprites, atlas_folder(runtime), error);
-    if (!painting) return ready(nullptr, *sprites, painting_began, error);
-    return ready(painting->finish(error), *sprites, painting_began, error);
+    auto painting = read_and_paint(runtime);
+    if (!painting->laid_out(error)) return nullptr;
+    return ready(painting->finish(error), painting->sprites(), painting_began, error);
 }
 
 bool WindowLoop::take_painter() {

@@ -70,6 +70,8 @@ private:
     // other threads, each page uploaded here as it comes. Null, with the reason, when they
     // cannot be painted.
     static std::unique_ptr<engine::UiPainter> paint(Runtime& runtime, std::string& error);
+    // The runtime's sprites read and painted on other threads from now on.
+    static std::unique_ptr<Painting> read_and_paint(Runtime& runtime);
     // The painter of the pictures painted since the window opened, once they are on the GPU.
     // False when there is none: they could not be painted, and the game quits with the reason
     // as the window's failure().

@@ -52,9 +52,9 @@ protected:
     // A painting of `sprites`, uploaded on another thread when `elsewhere`, running `first` there.
     std::unique_ptr<Painting> start(bool elsewhere, std::function<void(bool)> first = {}) {
         std::string error;
-        auto painting = Painting::start(sprites, {}, error);
-        EXPECT_TRUE(painting) << error;
-        if (painting && elsewhere) {
+        auto painting = Painting::start([this](std::string&) { return &sprites; }, {});
+        EXPECT_TRUE(painting->laid_out(error)) << error;
+        if (elsewhere) {
             auto shared = window->share_context(error);
             EXPECT_TRUE(shared) << error;
             painting->upload_with(std::move(shared), std::move(first));
@@ -92,6 +92,33 @@ TEST_F(WindowPainting, ASpriteThatCannotBePaintedFailsThePainterWithItsReason) {
         EXPECT_EQ(painting->finish(error), nullptr);
         EXPECT_NE(error.find("Gone.ttf"), std::string::npos) << error;
     }
+}
+
+TEST_F(WindowPainting, SpritesThatCannotBeReadOrLaidOutFailItWithTheirReason) {
+    engine::SpriteLibrary huge = sprites;
+    huge.sprites.push_back({"wall", "test", 5000, 16, {rect(engine::Color::red())}});
+    const struct {
+        Painting::ReadSprites read;
+        const char* reason;
+    } cases[] = {
+        {[](std::string& error) {
+             error = "sprites/menu.json: not JSON";
+             return nullptr;
+         },
+         "sprites/menu.json: not JSON"},
+        {[&](std::string&) { return &huge; }, "does not fit a page"},
+    };
+    for (const auto& c : cases)
+        for (bool elsewhere : {false, true}) {
+            auto painting = Painting::start(c.read, {});
+            std::string error;
+            if (elsewhere) painting->upload_with(window->share_context(error));
+            EXPECT_FALSE(painting->laid_out(error));
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            error.clear();
+            EXPECT_EQ(painting->finish(error), nullptr);
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
 }
 
 // Let go before it was finished (the window failed to open meanwhile): its threads end.
