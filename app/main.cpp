@@ -54,6 +54,12 @@ int run(const Options& options) {
     }
 
     std::string error;
+    struct Settle {
+        const app::WindowShell* shell = nullptr;
+        ~Settle() {
+            if (shell) shell->settle();
+        }
+    } settle;
     // The window, GL and sound libraries load only here, for a window: none in a headless run.
     if (!options.headless) {
         ro.shell = app::load_window_module(error);
@@ -61,6 +67,8 @@ int run(const Options& options) {
             std::cerr << "dragrace: " << error << "\n";
             return 2;
         }
+        // Whatever way this ends, after what the display check began in the background.
+        settle.shell = ro.shell;
         // Before the sound and the saved progress open, so that no sound library speaks first.
         if (!ro.shell->display_available(error)) {
             std::cerr << "dragrace: cannot open the game window: " << error << no_display_hint;

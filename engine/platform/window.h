@@ -50,8 +50,12 @@ public:
     static std::unique_ptr<Window> open(ScreenSettings& screen, const WindowOptions& options, std::string& error);
     // Whether a visible window can open here, asked before anything else starts (sound, saved
     // progress), so a run without a display says so first and alone. False, with the reason.
-    // The display found stays connected for the window opened next.
+    // The display found stays connected for the window opened next, and the GL driver starts
+    // loading for it on a thread of its own.
     static bool display_available(std::string& error);
+    // Waits until the GL driver that display_available began loading is loaded: before the
+    // program ends (a window that opens waits for it itself).
+    static void settle();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
