@@ -54,6 +54,12 @@ int run(const Options& options) {
     }
 
     std::string error;
+    struct Settle {
+        const app::WindowShell* shell = nullptr;
+        ~Settle() {
+            if (shell) shell->settle();
+        }
+    } settle;
     // The window, GL and sound libraries load only here, for a window: none in a headless run.
     if (!options.headless) {
         ro.shell = app::load_window_module(error);
@@ -61,6 +67,8 @@ int run(const Options& options) {
             std::cerr << "dragrace: " << error << "\n";
             return 2;
         }
+        // Whatever way this ends, after what the display check began in the background.
+        settle.shell = ro.shell;
         // Before the sound and the saved progress open, so that no sound library speaks first.
         if (!ro.shell->display_available(error)) {
             std::cerr << "dragrace: cannot open the game window: " << error << no_display_hint;
@@ -85,12 +93,18 @@ int run(const Options& options) {
         std::cerr << "dragrace: " << error << "\n";
         return 2;
     }
+    int status = 0;
     if (!script) {
         window->play();
-        return 0;
+    } else {
+        app::Runner runner(*runtime, options.fps, std::cout);
+        status = runner.run(*script);
     }
-    app::Runner runner(*runtime, options.fps, std::cout);
-    return runner.run(*script);
+    if (window && !window->failure().empty()) {
+        std::cerr << "dragrace: cannot open the game window: " << window->failure() << no_display_hint;
+        return 2;
+    }
+    return status;
 }
 
 }  // namespace

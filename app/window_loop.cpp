@@ -1,12 +1,12 @@
 #include "app/window_loop.h"
 
 #include "engine/log/log.h"
-#include "engine/sprites/atlas_cache.h"
 #include "sdk/tween/panel_tween.h"
 
 #include <malloc.h>
 
 #include <future>
+#include <GLES3/gl3.h>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -36,42 +36,82 @@ std::unique_ptr<WindowLoop> WindowLoop::open(Runtime& runtime, bool windowed, st
     // keeps resident once freed large blocks have raised its trim threshold (the atlas pages
     // do); a fixed threshold hands that memory back as it is freed (about 55 MB).
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    // The UI's pictures are painted on other threads while the window and GL come up.
+    const auto painting_began = clock::now();
+    // Gone before the window: its uploads use a context that shares the window's.
     std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::Renderer> renderer;
-    auto painter = paint(runtime, error, [&] {
-        window = engine::Window::open(runtime.world.screen(), {"dragrace", windowed}, error);
-        if (!window) return false;
-        renderer = engine::Renderer::create(error);
-        if (!renderer) error = "the 3D renderer cannot run: " + error;
-        return renderer != nullptr;
-    });
-    if (!painter) return nullptr;
-    return std::unique_ptr<WindowLoop>(
-        new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painter)));
+    // The UI's sprites are read and painted (or read back) on other threads while the window
+    // and GL come up, and go to the GPU while the first frame draws its scene.
+    auto painting = read_and_paint(runtime);
+    window = engine::Window::open(runtime.world.screen(), {"dragrace", windowed}, error);
+    if (!window) return nullptr;
+    // The renderer's noise texture is drawn there too, first, while this thread compiles the
+    // renderer's shaders.
+    std::string why;
+    auto shared = window->share_context(why);
+    if (!shared) engine::log::info("window: the UI's pictures go to the GPU on the drawing thread: {}", why);
+    std::future<unsigned> noise;
+    if (shared) {
+        auto made = std::make_shared<std::promise<unsigned>>();
+        noise = made->get_future();
+        painting->upload_with(std::move(shared), [made](bool current) {
+            std::string why_not;
+            unsigned texture = current ? engine::Renderer::make_noise_texture(why_not) : 0;
+            if (texture) glFinish();  // drawn before the window's context samples it
+            made->set_value(texture);
+        });
+    }
+    auto renderer = engine::Renderer::create(error, !noise.valid());
+    if (!renderer) {
+        error = "the 3D renderer cannot run: " + error;
+        return nullptr;
+    }
+    // The runtime's sprites are read by now, and not touched again.
+    if (!painting->laid_out(error)) return nullptr;
+    auto loop = std::unique_ptr<WindowLoop>(
+        new WindowLoop(runtime, std::move(window), std::move(renderer), std::move(painting), painting_began));
+    loop->noise_ = std::move(noise);
+    return loop;
 }
 
-std::unique_ptr<engine::UiPainter> WindowLoop::paint(Runtime& runtime, std::string& error,
-                                                     const std::function<bool()>& meanwhile) {
-    const auto painting = clock::now();
-    const engine::SpriteLibrary* sprites = runtime.sprite_library(error);
-    if (!sprites) return nullptr;
-    auto planned = engine::plan_atlas(*sprites, error);
-    if (!planned) return ready(nullptr, *sprites, painting, error);
-    // Each page goes to the GPU as soon as it is read or painted, its pixels let go then, not
-    // after the last page (a new atlas comes beside the old one, which stays until it is ready).
-    engine::AtlasPages pages(engine::pages_needed_at_start(*planned));
-    auto producer = std::async(std::launch::async, [&] { engine::cached_atlas(*sprites, atlas_folder(runtime), pages); });
-    // Whatever way this ends, every page is taken first: the reader waits for that.
-    struct Drain {
-        engine::AtlasPages& pages;
-        ~Drain() {
-            while (pages.take()) {
-            }
-        }
-    } drain{pages};
-    if (!meanwhile()) return nullptr;  // the painting is waited for, its pages dropped
-    return ready(engine::UiPainter::create(*sprites, std::move(*planned), pages, error), *sprites, painting, error);
+bool WindowLoop::take_noise() {
+    if (!noise_.valid()) return failure_.empty();
+    unsigned texture = noise_.get();
+    std::string error;
+    // Not made on the other thread: made here.
+    if (!texture) texture = engine::Renderer::make_noise_texture(error);
+    if (texture) {
+        renderer_->set_noise_texture(texture);
+        return true;
+    }
+    failure_ = "the 3D renderer cannot run: " + error;
+    engine::log::error("window: {}", failure_);
+    rt_.world.quit();
+    return false;
+}
+
+std::unique_ptr<Painting> WindowLoop::read_and_paint(Runtime& runtime) {
+    return Painting::start([&runtime](std::string& error) { return runtime.sprite_library(error); },
+                           atlas_folder(runtime));
+}
+
+std::unique_ptr<engine::UiPainter> WindowLoop::paint(Runtime& runtime, std::string& error) {
+    const auto painting_began = clock::now();
+    auto painting = read_and_paint(runtime);
+    if (!painting->laid_out(error)) return nullptr;
+    return ready(painting->finish(error), painting->sprites(), painting_began, error);
+}
+
+bool WindowLoop::take_painter() {
+    if (!painting_) return painter_ != nullptr;
+    std::string error;
+    painter_ = ready(painting_->finish(error), painting_->sprites(), painting_began_, error);
+    painting_.reset();
+    if (painter_) return true;
+    // The window cannot draw the game after all: it stops it, and says why.
+    failure_ = error;
+    engine::log::error("window: {}", failure_);
+    rt_.world.quit();
+    return false;
 }
 
 std::unique_ptr<engine::UiPainter> WindowLoop::ready(std::unique_ptr<engine::UiPainter> painter,
@@ -92,11 +132,13 @@ std::unique_ptr<engine::UiPainter> WindowLoop::ready(std::unique_ptr<engine::UiP
 }
 
 WindowLoop::WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window,
-                       std::unique_ptr<engine::Renderer> renderer, std::unique_ptr<engine::UiPainter> painter)
+                       std::unique_ptr<engine::Renderer> renderer, std::unique_ptr<Painting> painting,
+                       clock::time_point painting_began)
     : rt_(runtime),
       window_(std::move(window)),
       renderer_(std::move(renderer)),
-      painter_(std::move(painter)),
+      painting_(std::move(painting)),
+      painting_began_(painting_began),
       capture_(runtime.world, runtime.options.data_dir) {
     rt_.world.set_drawn(true);
     rt_.frame = [this] { frame(); };
@@ -130,10 +172,10 @@ void WindowLoop::frame() {
 
     const float real_seconds = clock_.tick();
     world.step(frame_step_ > 0 ? frame_step_ : real_seconds);
-    if (rt_.sprites_generation() != rt_.content.generation()) {
+    if (rt_.sprites_generation() != rt_.content.generation() && take_painter()) {
         // A bundle came or went: its sprites are painted before the frame that may show them.
         std::string error;
-        if (auto painter = paint(rt_, error, [] { return true; }))
+        if (auto painter = paint(rt_, error))
             painter_ = std::move(painter);
         else
             engine::log::error("sprites: {}; the old pictures stay", error);
@@ -141,9 +183,12 @@ void WindowLoop::frame() {
     const auto stepped = clock::now();
     window_->clear(letterbox);
     const int width = window_->width(), height = window_->height();
+    if (!take_noise()) return;
     const engine::SceneFrame scene = renderer_->gather(world, width, height);
     renderer_->submit(scene, width, height);
     const engine::Renderer::Stats drawn_3d = renderer_->stats();
+    // The first frame's UI waits here for its pictures, which went to the GPU meanwhile.
+    if (!take_painter()) return;
     painter_->draw(world, width, height);
     int draw_calls = drawn_3d.draw_calls + painter_->draw_calls();
     capture_failures_.clear();

@@ -10,6 +10,7 @@
 // in the window too; the screenshot of `screenshot FILE` is of the next frame drawn.
 
 #include "app/large_screenshot.h"
+#include "app/painting.h"
 #include "app/runtime.h"
 #include "app/window_shell.h"
 #include "engine/platform/event_pump.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,9 +32,10 @@ namespace app {
 
 class WindowLoop final : public GameWindow {
 public:
-    // Opens the window (full screen unless `windowed`), compiles the renderer and paints the
-    // sprites; screenshots go to the data folder. Null, with the reason, when no display can
-    // be opened or it cannot draw.
+    // Opens the window (full screen unless `windowed`) and compiles the renderer; the sprites
+    // are painted meanwhile and go to the GPU while the first frame draws its scene (failure()
+    // says when they could not be). Screenshots go to the data folder. Null, with the reason,
+    // when no display can be opened or it cannot draw.
     static std::unique_ptr<WindowLoop> open(Runtime& runtime, bool windowed, std::string& error);
     ~WindowLoop();
     WindowLoop(const WindowLoop&) = delete;
@@ -43,6 +46,7 @@ public:
     // (tests and benchmarks that need a steady frame rate); 0: real time again.
     void set_frame_step(float seconds) { frame_step_ = seconds; }
     void play() override;
+    std::string failure() const override { return failure_; }
 
     // Draws the rest of every large screenshot still being drawn, then waits until every
     // screenshot file asked for so far is written (they are encoded on a worker); returns the
@@ -63,12 +67,20 @@ public:
 
 private:
     WindowLoop(Runtime& runtime, std::unique_ptr<engine::Window> window, std::unique_ptr<engine::Renderer> renderer,
-               std::unique_ptr<engine::UiPainter> painter);
+               std::unique_ptr<Painting> painting, std::chrono::steady_clock::time_point painting_began);
     // The sprites of every mount, painted into a new atlas (or read back from its cache) on
-    // other threads while `meanwhile` runs on this one, each page uploaded as it comes. Null,
-    // with the reason, when they cannot be painted or `meanwhile` returns false (its reason).
-    static std::unique_ptr<engine::UiPainter> paint(Runtime& runtime, std::string& error,
-                                                    const std::function<bool()>& meanwhile);
+    // other threads, each page uploaded here as it comes. Null, with the reason, when they
+    // cannot be painted.
+    static std::unique_ptr<engine::UiPainter> paint(Runtime& runtime, std::string& error);
+    // The runtime's sprites read and painted on other threads from now on.
+    static std::unique_ptr<Painting> read_and_paint(Runtime& runtime);
+    // The painter of the pictures painted since the window opened, once they are on the GPU.
+    // False when there is none: they could not be painted, and the game quits with the reason
+    // as the window's failure().
+    bool take_painter();
+    // The renderer's noise texture, once it is drawn (on the painting's thread, or here when it
+    // was not); false when it cannot be, and the game quits with the reason as failure().
+    bool take_noise();
     // A painter just made (null, with `error`, when it could not be) set up to draw the game's UI.
     static std::unique_ptr<engine::UiPainter> ready(std::unique_ptr<engine::UiPainter> painter,
                                                     const engine::SpriteLibrary& sprites,
@@ -85,7 +97,11 @@ private:
     Runtime& rt_;
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::Renderer> renderer_;
-    std::unique_ptr<engine::UiPainter> painter_;
+    std::unique_ptr<engine::UiPainter> painter_;  // set by the first frame's UI
+    std::unique_ptr<Painting> painting_;  // until then; before the window is gone
+    std::chrono::steady_clock::time_point painting_began_;
+    std::future<unsigned> noise_;  // the renderer's noise texture, until the first frame
+    std::string failure_;
     engine::EventPump pump_;
     engine::FrameClock clock_;
     engine::FrameCapture capture_;

@@ -14,6 +14,7 @@ namespace {
 class LinkedWindowShell final : public WindowShell {
 public:
     bool display_available(std::string& error) const override { return engine::Window::display_available(error); }
+    void settle() const override { engine::Window::settle(); }
     std::unique_ptr<engine::AudioDevice> open_audio(engine::World& world) const override {
         return std::make_unique<engine::OpenAlDevice>(world);
     }

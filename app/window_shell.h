@@ -24,6 +24,9 @@ public:
     virtual ~GameWindow() = default;
     // Frames until the game quits (the window closed, or a script of the game quit).
     virtual void play() = 0;
+    // Why the window stopped the game on its own (the UI's pictures, made while its first
+    // frame drew the scene, could not be); empty when it did not.
+    virtual std::string failure() const = 0;
 };
 
 class WindowShell {
@@ -32,6 +35,9 @@ public:
     // Whether a visible window can open here; false, with the reason. Asked before sound and
     // saved progress start, so that a run without a display says so first and alone.
     virtual bool display_available(std::string& error) const = 0;
+    // Waits for what display_available began in the background (the GL driver loading);
+    // before the program ends.
+    virtual void settle() const = 0;
     // The sound output of a window run (silent, with one log line, where no output opens).
     virtual std::unique_ptr<engine::AudioDevice> open_audio(engine::World& world) const = 0;
     // The pages of a window run: handed to the system's browser.

@@ -2,10 +2,16 @@
 
 #include "engine/log/log.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
+#include <cstring>
+#include <thread>
 #include <utility>
 
 namespace engine {
@@ -36,6 +42,56 @@ struct VideoRef {
         return held;
     }
 };
+
+// The GL driver loaded on a thread of its own while the display is checked and the game
+// starts: loading it (a large library, and the compiler it brings) is most of what opening the
+// first window costs. Mesa's driver opens on an EGL display of its own with no window system
+// behind it; once it is loaded it is kept, so that the window's own display finds it loaded.
+// Where there is no such display (other drivers, other systems) nothing is done.
+class DriverPreload {
+public:
+    void start() {
+        if (!thread_.joinable()) thread_ = std::thread(load);
+    }
+    void wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Not waited for here: by then the program's end has let go of the driver's own state,
+    // which it may still be using (Window::settle waits before the end).
+    ~DriverPreload() {
+        if (thread_.joinable()) thread_.detach();
+    }
+
+private:
+    static void load() {
+        const auto platform_display =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        if (!platform_display || !extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless")) return;
+        const EGLDisplay display = platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY) return;
+        if (eglInitialize(display, nullptr, nullptr)) {
+            // Kept past the display's end (the driver would let go of it).
+            dl_iterate_phdr(
+                [](dl_phdr_info* info, std::size_t, void*) {
+                    const char* name = info->dlpi_name;
+                    const std::size_t n = name ? std::strlen(name) : 0;
+                    if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0)
+                        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    return 0;
+                },
+                nullptr);
+            eglTerminate(display);
+        }
+        eglReleaseThread();
+    }
+    std::thread thread_;
+};
+
+DriverPreload& driver_preload() {
+    static DriverPreload preload;
+    return preload;
+}
 
 constexpr const char* no_display =
     "no display (DISPLAY and WAYLAND_DISPLAY unset; SDL_VIDEODRIVER=offscreen gives an invisible one)";
@@ -76,12 +132,21 @@ bool acquire_display(std::string& error) {
 
 bool Window::display_available(std::string& error) {
     if (VideoRef::checked()) return true;
-    if (!acquire_display(error)) return false;
+    // Only where a window may open: a run with no display says so and nothing else.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((asked && *asked) || (x11 && *x11) || (wayland && *wayland)) driver_preload().start();
+    if (!acquire_display(error)) {
+        settle();
+        return false;
+    }
     VideoRef::checked() = true;
     return true;
 }
 
 std::unique_ptr<Window> Window::open(ScreenSettings& screen, const WindowOptions& options, std::string& error) {
+    settle();  // the driver's loader lock would hold up the window's own display anyway
     if (screen.width <= 0 || screen.height <= 0) {
         error = "the screen size " + std::to_string(screen.width) + " x " + std::to_string(screen.height) +
                 " is not positive";
@@ -135,6 +200,50 @@ Window::~Window() {
         SDL_DestroyWindow(window_);
         VideoRef::release();
     }
+}
+
+void Window::settle() { driver_preload().wait(); }
+
+std::unique_ptr<SharedContext> Window::share_context(std::string& error) {
+    std::unique_ptr<SharedContext> shared(new SharedContext());
+    // The same attributes as the window's context (set when it was made), shared with it.
+    shared->surface_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!shared->surface_) {
+        error = std::string("no hidden window for a shared GL context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    shared->context_ = SDL_GL_CreateContext(shared->surface_);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    if (!shared->context_) error = std::string("no shared GL context: ") + SDL_GetError();
+    // Made current here by its making: the window's own context again.
+    SDL_GL_MakeCurrent(window_, context_);
+    if (!shared->context_) return nullptr;
+    return shared;
+}
+
+SharedContext::~SharedContext() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (surface_) SDL_DestroyWindow(surface_);
+}
+
+bool SharedContext::make_current(std::string& error) {
+    if (SDL_GL_MakeCurrent(surface_, context_) != 0) {
+        error = std::string("the shared GL context cannot be made current: ") + SDL_GetError();
+        return false;
+    }
+    // A driver that reports success without binding (no GL behind it) is found out here.
+    if (!glGetString(GL_VERSION)) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        error = "the shared GL context did not become current";
+        return false;
+    }
+    return true;
+}
+
+void SharedContext::release() {
+    glFinish();
+    SDL_GL_MakeCurrent(nullptr, nullptr);
 }
 
 void Window::start_controllers() {

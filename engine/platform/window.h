@@ -14,6 +14,30 @@ struct SDL_Window;
 
 namespace engine {
 
+// A GL context that shares a window's objects (textures, buffers, programs; not vertex arrays
+// or framebuffers), for work on another thread while the window's own context draws: uploads
+// that the frame needs only later. It draws into a hidden window of its own, never shown, so
+// it can be current on its thread while the window is current on the drawing thread.
+// Destroyed on the window's thread, current nowhere, before the window.
+class SharedContext {
+public:
+    ~SharedContext();
+    SharedContext(const SharedContext&) = delete;
+    SharedContext& operator=(const SharedContext&) = delete;
+
+    // Current on the calling thread from now on (one thread at a time); false, with the reason.
+    bool make_current(std::string& error);
+    // Current on no thread, everything asked of it done (glFinish): what it made is whole
+    // for the window's context to bind from then on.
+    void release();
+
+private:
+    friend class Window;
+    SharedContext() = default;
+    SDL_Window* surface_ = nullptr;
+    void* context_ = nullptr;
+};
+
 struct WindowOptions {
     std::string title = "dragrace";
     bool windowed = false;  // never full screen, whatever the scripts ask
@@ -26,11 +50,19 @@ public:
     static std::unique_ptr<Window> open(ScreenSettings& screen, const WindowOptions& options, std::string& error);
     // Whether a visible window can open here, asked before anything else starts (sound, saved
     // progress), so a run without a display says so first and alone. False, with the reason.
-    // The display found stays connected for the window opened next.
+    // The display found stays connected for the window opened next, and the GL driver starts
+    // loading for it on a thread of its own.
     static bool display_available(std::string& error);
+    // Waits until the GL driver that display_available began loading is loaded: before the
+    // program ends (a window that opens waits for it itself).
+    static void settle();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
+
+    // A context sharing this window's GL objects (see SharedContext); the window's context stays
+    // current here. Null, with SDL's reason, where none can be made.
+    std::unique_ptr<SharedContext> share_context(std::string& error);
 
     // Game controllers from now on: their scan of the system's devices is left until the
     // first frame is shown. Once; a failure is logged and the keys still work.

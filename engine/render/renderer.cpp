@@ -129,8 +129,7 @@ struct Renderer::Impl {
         glDeleteTextures(1, &noise_texture);
     }
 
-    bool init(std::string& error);
-    [[nodiscard]] bool make_noise_texture(std::string& error);
+    bool init(std::string& error, bool make_noise);
     SceneFrame gather(const World& world, int width, int height);
     void submit(const SceneFrame& frame, int width, int height);
     void draw_scene(const SceneFrame& frame, int width, int height);
@@ -156,7 +155,7 @@ struct Renderer::Impl {
     void draw_particles(const SceneFrame& frame);
 };
 
-bool Renderer::Impl::init(std::string& error) {
+bool Renderer::Impl::init(std::string& error, bool make_noise) {
     if (!surfaces.init(noise_unit, error)) return false;
     auto k = gl::link_program("sky", shaders::sky_vertex, shaders::sky_fragment, error);
     if (!k) return false;
@@ -184,7 +183,7 @@ bool Renderer::Impl::init(std::string& error) {
     p_fog_color = particles.uniform("u_fog_color");
 
     glGenVertexArrays(1, &empty_vao);
-    if (!make_noise_texture(error)) return false;
+    if (make_noise && !(noise_texture = make_noise_texture(error))) return false;
     // Particles: a shared quad's corners, and one instance record a particle.
     glGenVertexArrays(1, &particle_vao);
     glGenBuffers(1, &corner_vbo);
@@ -206,14 +205,15 @@ bool Renderer::Impl::init(std::string& error) {
 
 // The surface shader's hash values, drawn once by the GPU itself (the same arithmetic as a
 // pattern drawn without the texture), filtered linearly and repeated; no mip levels.
-bool Renderer::Impl::make_noise_texture(std::string& error) {
+unsigned Renderer::make_noise_texture(std::string& error) {
     auto linked = gl::link_program("noise", shaders::post_vertex, shaders::noise_fragment, error);
-    if (!linked) return false;
+    if (!linked) return 0;
     const gl::Program program(*linked);
     constexpr GLsizei n = shaders::noise_size;
-    glGenTextures(1, &noise_texture);
+    GLuint texture = 0, vao = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
     glActiveTexture(GL_TEXTURE0 + noise_unit);
-    glBindTexture(GL_TEXTURE_2D, noise_texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, n, n, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -222,22 +222,27 @@ bool Renderer::Impl::make_noise_texture(std::string& error) {
     glActiveTexture(GL_TEXTURE0);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, noise_texture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
+        glGenVertexArrays(1, &vao);
         glViewport(0, 0, n, n);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glUseProgram(program.id());
-        gl::draw_fullscreen_triangle(empty_vao);
+        gl::draw_fullscreen_triangle(vao);
+        glDeleteVertexArrays(1, &vao);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     glDeleteFramebuffers(1, &framebuffer);
-    if (!complete) error = "renderer: the noise texture cannot be drawn into";
-    return complete;
+    if (!complete) {
+        glDeleteTextures(1, &texture);
+        error = "renderer: the noise texture cannot be drawn into";
+        return 0;
+    }
+    return texture;
 }
 
 const Mat4& Renderer::Impl::world_matrix(const GameObject& o) {
@@ -778,10 +783,15 @@ void Renderer::Impl::leave_plain_state(GLuint target, int width, int height) {
     glUseProgram(0);
 }
 
-std::unique_ptr<Renderer> Renderer::create(std::string& error) {
+std::unique_ptr<Renderer> Renderer::create(std::string& error, bool make_noise) {
     auto impl = std::make_unique<Impl>();
-    if (!impl->init(error)) return nullptr;
+    if (!impl->init(error, make_noise)) return nullptr;
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+void Renderer::set_noise_texture(unsigned texture) {
+    if (impl_->noise_texture) glDeleteTextures(1, &impl_->noise_texture);
+    impl_->noise_texture = texture;
 }
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

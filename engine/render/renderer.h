@@ -19,8 +19,16 @@ namespace engine {
 
 class Renderer {
 public:
-    // Compiles the shaders. Null, with the reason, when the context cannot run them.
-    static std::unique_ptr<Renderer> create(std::string& error);
+    // Compiles the shaders and, unless told not to, makes the surface shader's noise texture.
+    // Null, with the reason, when the context cannot run them.
+    static std::unique_ptr<Renderer> create(std::string& error, bool make_noise = true);
+    // The surface shader's noise texture, drawn by the GPU on the current context (one that
+    // shares objects with the renderer's, say on another thread while the renderer compiles;
+    // finish its work before handing it over). 0, with the reason, when it cannot be drawn.
+    static unsigned make_noise_texture(std::string& error);
+    // The noise texture of a renderer created without one, before its first frame; the
+    // renderer owns it from then on.
+    void set_noise_texture(unsigned texture);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

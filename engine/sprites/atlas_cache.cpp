@@ -224,7 +224,8 @@ std::uint64_t atlas_key(const SpriteLibrary& library, int page_size) {
 }
 
 bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned, std::string& why,
-                      const PageDone& done, const std::function<void(std::size_t page)>& before) {
+                      const PageDone& done, const std::function<void(std::size_t page)>& before,
+                      const PageWanted& wanted) {
     const auto refuse = [&](std::string reason) {
         drop_pixels(planned);
         why = std::move(reason);
@@ -267,6 +268,11 @@ bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, Spri
     if (::fstat(fd, &facts) != 0 || std::size_t(facts.st_size) != expected) return refuse("not of the size its pages make");
     // Page by page, each handed on as soon as it is read and found sound.
     for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (wanted && !wanted(p)) {
+            planned.mips[p].clear();
+            if (done) done(planned, p);
+            continue;
+        }
         if (before) before(p);
         planned.mips[p].clear();
         for (auto [w, h] : mip_sizes(planned.pages[p].width, planned.pages[p].height)) planned.mips[p].push_back({w, h, {}});
@@ -418,7 +424,8 @@ void remove_old_files(const std::filesystem::path& folder, const std::filesystem
 
 std::optional<SpriteAtlas> cached_atlas(const SpriteLibrary& library, const std::filesystem::path& folder,
                                         std::string& error, int page_size, const PageDone& done,
-                                        const std::function<void(std::size_t page)>& before_read) {
+                                        const std::function<void(std::size_t page)>& before_read,
+                                        const PageWanted& wanted) {
     if (folder.empty()) return build_atlas(library, error, page_size, done);
     const auto started = std::chrono::steady_clock::now();
     const std::uint64_t key = atlas_key(library, page_size);
@@ -426,7 +433,7 @@ std::optional<SpriteAtlas> cached_atlas(const SpriteLibrary& library, const std:
     auto planned = plan_atlas(library, error, page_size);
     if (!planned) return std::nullopt;
     std::string why;
-    if (read_atlas_cache(file, key, *planned, why, done, before_read)) {
+    if (read_atlas_cache(file, key, *planned, why, done, before_read, wanted)) {
         planned->read_from_cache = true;
         planned->build_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         log::info("UI atlas: read from {} in {:.1f} ms", file.string(), planned->build_seconds * 1000);
@@ -463,7 +470,8 @@ bool cached_atlas(const SpriteLibrary& library, const std::filesystem::path& fol
         [&](SpriteAtlas& a, std::size_t p) { pages.put({p, std::move(a.pages[p]), std::move(a.mips[p])}); },
         [&](std::size_t p) {
             if (p > 0) pages.wait_until_taken();
-        });
+        },
+        [&](std::size_t p) { return pages.wanted(p); });
     if (!atlas) {
         pages.fail(error);
         return false;

@@ -36,12 +36,17 @@ namespace engine {
 [[nodiscard]] bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned,
                                     std::string& why);
 
+// Which pages are read (all when empty): the others go to `done` with no pixels, unread and
+// unchecked (pages nobody draws from at the start).
+using PageWanted = std::function<bool(std::size_t page)>;
+
 // The same, page by page: `before` (if any) is called before page p is read, and `done` as
 // soon as it is read and found sound; a page handed on before a later one proves unsound
 // stays sound.
 [[nodiscard]] bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned,
                                     std::string& why, const PageDone& done,
-                                    const std::function<void(std::size_t page)>& before = {});
+                                    const std::function<void(std::size_t page)>& before = {},
+                                    const PageWanted& wanted = {});
 
 // A cache file written page by page (from several threads), complete once committed.
 class AtlasCacheWriter {
@@ -76,14 +81,15 @@ private:
                                      std::string& error);
 
 // The same, handing each page on to `done` as soon as it is complete (read or painted);
-// `before_read` as for read_atlas_cache.
+// `before_read` and `wanted` as for read_atlas_cache (a painted atlas paints every page).
 [[nodiscard]] std::optional<SpriteAtlas> cached_atlas(const SpriteLibrary& library, const std::filesystem::path& folder,
                                                       std::string& error, int page_size, const PageDone& done,
-                                                      const std::function<void(std::size_t page)>& before_read);
+                                                      const std::function<void(std::size_t page)>& before_read,
+                                                      const PageWanted& wanted = {});
 
 // The same into `pages` for an uploader on another thread (UiPainter::create), which is
 // finished, or failed with the reason; a page read from the cache waits for the one before
-// it to be taken. False when it failed.
+// it to be taken, and one that `pages` does not want is not read. False when it failed.
 bool cached_atlas(const SpriteLibrary& library, const std::filesystem::path& folder, AtlasPages& pages,
                   int page_size = atlas_page_size);
 

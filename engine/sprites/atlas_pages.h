@@ -44,6 +44,8 @@ public:
     std::optional<Page> take();
     // Waits until every page put so far has been taken.
     void wait_until_taken();
+    // Whether page `index`'s pixels are kept when it is put (named when it was made).
+    bool wanted(std::size_t index) const { return index >= wanted_.size() || wanted_[index]; }
     // Why the atlas failed (empty when it did not); read once take() has returned null.
     const std::string& error() const { return error_; }
 

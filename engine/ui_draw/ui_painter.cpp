@@ -45,6 +45,32 @@ Fill fill_of(const Image& image) {
     return {method, image.fill_amount(), float(int(image.fill_origin)) + (image.fill_clockwise ? 4.0f : 0.0f)};
 }
 
+// A page on the GPU: its pixels and mip levels into `texture`, its storage made first unless
+// `made` (a page uploaded again).
+void upload_page(unsigned texture, bool made, const Bitmap& pixels, const std::vector<Bitmap>& mips) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    int levels = 1;
+    while ((pixels.width >> levels) > 0 || (pixels.height >> levels) > 0) ++levels;
+    // Every level's storage at once: levels given one by one would have GL move the page
+    // into a larger allocation when the second arrives (a copy, and twice the memory). Made
+    // only now, as the software renderer clears it when made: all pages at the start would
+    // be all their memory at once beside the pixels still to come.
+    if (!made) {
+        glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, pixels.width, pixels.height);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+    // The atlas brings its mip levels; a page without them gets the GPU's own.
+    for (std::size_t level = 0; level < mips.size() && int(level) + 1 < levels; ++level)
+        glTexSubImage2D(GL_TEXTURE_2D, GLint(level + 1), 0, 0, mips[level].width, mips[level].height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, mips[level].rgba.data());
+    if (mips.empty() && (pixels.width > 1 || pixels.height > 1)) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
 }  // namespace
 
 // The atlas pages on the GPU, shared with the frames gathered that draw from them.
@@ -63,8 +89,8 @@ struct UiPainter::State {
     const Font* label_font = nullptr;
     std::shared_ptr<GlyphCache> glyphs;
     std::unique_ptr<LabelShaper> shaper;
-    std::shared_ptr<PageTextures> textures = std::make_shared<PageTextures>();
-    std::vector<unsigned>& pages = textures->ids;
+    std::shared_ptr<PageTextures> textures;
+    std::vector<unsigned>& pages;
     UiProgram program;
     unsigned vao = 0, vbo = 0, ibo = 0;
     ObjectAlpha object_alpha;
@@ -76,7 +102,8 @@ struct UiPainter::State {
     int draw_calls = 0;
     std::set<std::string, std::less<>> reported;
 
-    explicit State(const SpriteLibrary& lib) : fonts(lib.fonts), library(lib) {}
+    State(const SpriteLibrary& lib, std::shared_ptr<PageTextures> made)
+        : fonts(lib.fonts), library(lib), textures(std::move(made)), pages(textures->ids) {}
     ~State() {
         shaper.reset();
         glyphs.reset();
@@ -88,32 +115,6 @@ struct UiPainter::State {
 
     void report_once(const std::string& what) {
         if (reported.insert(what).second) log::error("UI: {}", what);
-    }
-
-    // Page `p` on the GPU: its pixels and mip levels into the texture made for it.
-    void upload(std::size_t p, const Bitmap& pixels, const std::vector<Bitmap>& mips) {
-        glBindTexture(GL_TEXTURE_2D, pages[p]);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        int levels = 1;
-        while ((pixels.width >> levels) > 0 || (pixels.height >> levels) > 0) ++levels;
-        // Every level's storage at once: levels given one by one would have GL move the page
-        // into a larger allocation when the second arrives (a copy, and twice the memory). Made
-        // only now, as the software renderer clears it when made: all pages at the start would
-        // be all their memory at once beside the pixels still to come.
-        if (!resident[p]) {
-            glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, pixels.width, pixels.height);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
-        // The atlas brings its mip levels; a page without them gets the GPU's own.
-        for (std::size_t level = 0; level < mips.size() && int(level) + 1 < levels; ++level)
-            glTexSubImage2D(GL_TEXTURE_2D, GLint(level + 1), 0, 0, mips[level].width, mips[level].height, GL_RGBA,
-                            GL_UNSIGNED_BYTE, mips[level].rgba.data());
-        if (mips.empty() && (pixels.width > 1 || pixels.height > 1)) glGenerateMipmap(GL_TEXTURE_2D);
-        resident[p] = 1;
     }
 
     // A page left off the GPU at the start is painted and uploaded when first drawn from
@@ -130,7 +131,8 @@ struct UiPainter::State {
             report_once("atlas page " + std::to_string(p) + " cannot be painted: " + error);
             return false;
         }
-        upload(p, atlas.pages[p], atlas.mips[p]);
+        upload_page(pages[p], false, atlas.pages[p], atlas.mips[p]);
+        resident[p] = 1;
         std::vector<std::uint8_t>().swap(atlas.pages[p].rgba);
         atlas.mips[p].clear();
         log::info("UI atlas: page {} painted and uploaded on first use in {:.1f} ms", p,
@@ -227,58 +229,79 @@ std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, Sprit
     return create(library, std::move(atlas), pages, error);
 }
 
-std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, SpriteAtlas planned, AtlasPages& pages,
-                                             std::string& error) {
-    auto state = std::make_unique<State>(library);
-    state->atlas = std::move(planned);
-    state->label_font = state->fonts.open(library.label_font, error);
-    if (!state->label_font) return nullptr;
-    if (!make_ui_program(state->program, error)) return nullptr;
-
-    if (state->atlas.pages.empty()) {  // a page to bind even with no sprites
-        state->atlas.pages.push_back({1, 1, {}});
-        state->atlas.kinds.assign(1, PageKind::main);
+std::optional<UiAtlasTextures> UiAtlasTextures::upload(SpriteAtlas planned, AtlasPages& pages, std::string& error) {
+    // Whatever way this ends, every page is taken: their producer may wait for that.
+    struct Drain {
+        AtlasPages& pages;
+        ~Drain() {
+            while (pages.take()) {
+            }
+        }
+    } drain{pages};
+    UiAtlasTextures out;
+    SpriteAtlas& atlas = out.atlas_;
+    atlas = std::move(planned);
+    if (atlas.pages.empty()) {  // a page to bind even with no sprites
+        atlas.pages.push_back({1, 1, {}});
+        atlas.kinds.assign(1, PageKind::main);
         pages.put({0, {1, 1, std::vector<std::uint8_t>(4, 0)}, {}});
     }
-    state->atlas.kinds.resize(state->atlas.pages.size(), PageKind::main);
-    state->atlas.mips.assign(state->atlas.pages.size(), {});
-    state->pages.resize(state->atlas.pages.size());
-    state->resident.assign(state->pages.size(), 0);
-    state->unpaintable.assign(state->pages.size(), 0);
-    glGenTextures(GLsizei(state->pages.size()), state->pages.data());
-    // Each page as soon as it is painted or read (on other threads); GL keeps its own copy,
-    // so the pixels here are let go at once. The Arabic pictures' pages are only checked
-    // and let go: painted again if that language is ever shown, they cost nothing until then.
-    std::vector<char> came(state->pages.size(), 0);
+    atlas.kinds.resize(atlas.pages.size(), PageKind::main);
+    atlas.mips.assign(atlas.pages.size(), {});
+    out.textures_ = std::make_shared<PageTextures>();
+    std::vector<unsigned>& ids = out.textures_->ids;
+    ids.resize(atlas.pages.size());
+    out.resident_.assign(ids.size(), 0);
+    glGenTextures(GLsizei(ids.size()), ids.data());
+    std::vector<char> came(ids.size(), 0);
     while (auto page = pages.take()) {
-        const Bitmap& planned_page = page->index < state->atlas.pages.size() ? state->atlas.pages[page->index] : page->pixels;
-        if (page->index >= state->pages.size() || page->pixels.width != planned_page.width ||
+        const Bitmap& planned_page = page->index < atlas.pages.size() ? atlas.pages[page->index] : page->pixels;
+        if (page->index >= ids.size() || page->pixels.width != planned_page.width ||
             page->pixels.height != planned_page.height ||
             (!page->let_go &&
              page->pixels.rgba.size() != std::size_t(planned_page.width) * std::size_t(planned_page.height) * 4)) {
             error = "atlas page " + std::to_string(page->index) + " is not of its planned size";
-            while (pages.take()) {}
-            return nullptr;
+            return std::nullopt;
         }
         came[page->index] = 1;
-        if (!page->let_go && state->atlas.kinds[page->index] != PageKind::arabic)
-            state->upload(page->index, page->pixels, page->mips);
+        if (!page->let_go && atlas.kinds[page->index] != PageKind::arabic) {
+            upload_page(ids[page->index], out.resident_[page->index] != 0, page->pixels, page->mips);
+            out.resident_[page->index] = 1;
+        }
     }
     if (!pages.error().empty()) {
         error = pages.error();
-        return nullptr;
+        return std::nullopt;
     }
     for (std::size_t i = 0; i < came.size(); ++i)
         if (!came[i]) {
             error = "atlas page " + std::to_string(i) + " never came";
-            return nullptr;
+            return std::nullopt;
         }
     std::string heights;
-    for (std::size_t i = 0; i < state->atlas.pages.size(); ++i)
-        heights += (heights.empty() ? "" : ", ") + std::to_string(state->atlas.pages[i].height) +
-                   (state->resident[i] ? "" : " (kept off until needed)");
-    log::info("UI atlas: {} pictures on {} page(s) {} px wide ({} px tall) uploaded", state->atlas.entries.size(),
-              state->atlas.pages.size(), state->atlas.page_size, heights);
+    for (std::size_t i = 0; i < atlas.pages.size(); ++i)
+        heights += (heights.empty() ? "" : ", ") + std::to_string(atlas.pages[i].height) +
+                   (out.resident_[i] ? "" : " (kept off until needed)");
+    log::info("UI atlas: {} pictures on {} page(s) {} px wide ({} px tall) uploaded", atlas.entries.size(),
+              atlas.pages.size(), atlas.page_size, heights);
+    return out;
+}
+
+std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, SpriteAtlas planned, AtlasPages& pages,
+                                             std::string& error) {
+    auto atlas = UiAtlasTextures::upload(std::move(planned), pages, error);
+    if (!atlas) return nullptr;
+    return create(library, std::move(*atlas), error);
+}
+
+std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, UiAtlasTextures atlas, std::string& error) {
+    auto state = std::make_unique<State>(library, std::move(atlas.textures_));
+    state->atlas = std::move(atlas.atlas_);
+    state->resident = std::move(atlas.resident_);
+    state->unpaintable.assign(state->pages.size(), 0);
+    state->label_font = state->fonts.open(library.label_font, error);
+    if (!state->label_font) return nullptr;
+    if (!make_ui_program(state->program, error)) return nullptr;
     state->glyphs = std::make_shared<GlyphCache>();
     state->shaper = std::make_unique<LabelShaper>(*state->label_font);
 

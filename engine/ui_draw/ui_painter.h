@@ -21,6 +21,7 @@
 #include "engine/ui_draw/ui_shader.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -39,6 +40,28 @@ struct UiFrame {
     std::vector<std::shared_ptr<const void>> keep;
 };
 
+struct PageTextures;
+
+// An atlas's places with its pages on the GPU: what a painter draws its pictures from, made
+// apart from it so that the pages can go to the GPU on another thread, one whose GL context
+// shares objects with the painter's, while the painter's thread draws something else.
+class UiAtlasTextures {
+public:
+    // Uploads each page of `planned` (plan_atlas) as it comes from `pages` (painted or read on
+    // other threads; GL keeps its own copy, so the pixels are let go at once), until `pages` is
+    // finished. The Arabic pictures' pages are only checked: they cost nothing until a painter
+    // paints them on first use. Null, with the reason, when the pages failed or one is not of
+    // its planned size; every page is taken whatever happens.
+    static std::optional<UiAtlasTextures> upload(SpriteAtlas planned, AtlasPages& pages, std::string& error);
+
+private:
+    friend class UiPainter;
+    UiAtlasTextures() = default;
+    SpriteAtlas atlas_;
+    std::shared_ptr<PageTextures> textures_;
+    std::vector<char> resident_;  // of each page: on the GPU
+};
+
 class UiPainter {
 public:
     // Paints the atlas, uploads it and builds the GL objects. Null, with the reason, when a
@@ -52,6 +75,8 @@ public:
     // reason, when they failed.
     static std::unique_ptr<UiPainter> create(const SpriteLibrary& library, SpriteAtlas planned, AtlasPages& pages,
                                              std::string& error);
+    // The same with its pages on the GPU already (UiAtlasTextures::upload, say on another thread).
+    static std::unique_ptr<UiPainter> create(const SpriteLibrary& library, UiAtlasTextures atlas, std::string& error);
     ~UiPainter();
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;

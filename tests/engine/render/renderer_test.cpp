@@ -4,13 +4,29 @@
 
 #include "tests/engine/render/render_fixture.h"
 
+#include <set>
+#include <thread>
+
 namespace engine {
 namespace {
 
 using render_test::colour_distance;
 using render_test::rgb_at;
 
-class Renderer3D : public render_test::RenderFixture {};
+class Renderer3D : public render_test::RenderFixture {
+protected:
+    // A plain grey road 20 m wide ahead, the camera 3 m above it looking down at 35 degrees.
+    MeshRenderer& road_from_above() {
+        camera_object->transform().local_position = {0, 3, 0};
+        camera_object->transform().local_rotation = from_euler({35, 0, 0});
+        auto& road = world.create("Road").add_component<MeshRenderer>();
+        road.shape = MeshShape::quad;
+        road.size = {20, 0, 100};
+        road.color = {0.3f, 0.3f, 0.3f, 1};
+        road.transform().local_position = {0, 0, 40};
+        return road;
+    }
+};
 
 TEST_F(Renderer3D, ABoxInFrontOfTheCameraShowsItsLitColourWithSkyAround) {
     box({0, 0, 5}, {1, 1, 1}, {0.8f, 0.3f, 0.1f, 1});
@@ -45,13 +61,7 @@ TEST_F(Renderer3D, FogTurnsAFarBoxCloserToTheFogColourThanANearOne) {
 
 TEST_F(Renderer3D, ADecalShowsOnTheRoadButNotThroughACarStandingOnIt) {
     // Looking down the road from above; a red patch on it, a blue car over its left half.
-    camera_object->transform().local_position = {0, 3, 0};
-    camera_object->transform().local_rotation = from_euler({35, 0, 0});
-    auto& road = world.create("Road").add_component<MeshRenderer>();
-    road.shape = MeshShape::quad;
-    road.size = {20, 0, 100};
-    road.color = {0.3f, 0.3f, 0.3f, 1};
-    road.transform().local_position = {0, 0, 40};
+    road_from_above();
     auto& paint = world.create("Paint").add_component<Decal>();
     paint.pattern = SurfacePattern::none;
     paint.color = {1, 0, 0, 1};
@@ -165,6 +175,34 @@ TEST_F(Renderer3D, DrawsIntoTheWindowsFramebuffer) {
     const Pixels p = window->read_pixels(window->width(), window->height());
     EXPECT_LT(colour_distance(rgb_at(p, p.width / 2, p.height / 2), {0.8f, 0.3f, 0.1f, 1}), 0.03f);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The surface shader's noise texture drawn on a context that shares the renderer's objects, on
+// another thread (as the window has it drawn while the renderer compiles), gives the road the
+// same pixels as the renderer's own.
+TEST_F(Renderer3D, ANoiseTextureDrawnOnAnotherThreadGivesTheRoadTheSameGrain) {
+    road_from_above().pattern = SurfacePattern::road;
+    const Pixels own = draw();
+    std::set<int> shades;  // the grain shows: many shades of grey on the road before the car
+    for (int y = height * 3 / 4; y < height; ++y)
+        for (int x = width / 4; x < width * 3 / 4; ++x) shades.insert(own.at(x, y)[0]);
+    EXPECT_GT(shades.size(), 8u);
+
+    std::string error;
+    auto shared = window->share_context(error);
+    ASSERT_TRUE(shared) << error;
+    unsigned noise = 0;
+    std::thread([&] {
+        if (!shared->make_current(error)) return;
+        noise = Renderer::make_noise_texture(error);
+        shared->release();
+    }).join();
+    ASSERT_NE(noise, 0u) << error;
+    renderer = Renderer::create(error, false);
+    ASSERT_TRUE(renderer) << error;
+    renderer->set_noise_texture(noise);
+    const Pixels theirs = draw();
+    EXPECT_EQ(own.rgba, theirs.rgba);
 }
 
 }  // namespace

@@ -275,6 +275,42 @@ TEST_F(AtlasCache, PagesGoToTheUploaderAsTheyArePaintedOrRead) {
     expect_pages(*painted, taken, "spoilt, painted again");
 }
 
+// A page nobody draws from at the start (the Arabic pictures') is not read back: it comes
+// without pixels, and a fault in its part of the file does not have the atlas painted anew.
+TEST_F(AtlasCache, APageNotWantedAtTheStartIsNotReadBack) {
+    const SpriteLibrary lib = library();
+    std::string error;
+    const auto painted = cached_atlas(lib, folder, error, page);  // painted, and cached
+    ASSERT_TRUE(painted) << error;
+    ASSERT_EQ(painted->pages.size(), 3u);
+    // A byte of page 1 spoilt: after the file's header, the page headers and page 0's levels.
+    std::size_t at = 24 + 3 * 16 + painted->pages[0].rgba.size() + 10;
+    for (const Bitmap& m : painted->mips[0]) at += m.rgba.size();
+    {
+        std::fstream f(file(lib), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(std::streamoff(at));
+        const char was = char(f.get());
+        f.seekp(std::streamoff(at));
+        f.put(char(was ^ 0x5a));
+    }
+    AtlasPages pages({true, false, true});
+    std::thread producer([&] { EXPECT_TRUE(cached_atlas(lib, folder, pages, page)); });
+    const Taken taken = take_all(pages);
+    producer.join();
+    EXPECT_EQ(taken.count, 3) << "each page once: read back, none painted";
+    ASSERT_EQ(taken.pages.size(), 3u);
+    EXPECT_TRUE(taken.pages.at(1).let_go);
+    EXPECT_TRUE(taken.pages.at(1).pixels.rgba.empty());
+    for (std::size_t p : {0u, 2u}) EXPECT_EQ(taken.pages.at(p).pixels.rgba, painted->pages[p].rgba) << p;
+    // Wanted, the spoilt page is found out and the atlas painted anew.
+    AtlasPages all;
+    std::thread again([&] { EXPECT_TRUE(cached_atlas(lib, folder, all, page)); });
+    const Taken repainted = take_all(all);
+    again.join();
+    EXPECT_GT(repainted.count, 3);
+    expect_pages(*painted, repainted, "spoilt page wanted");
+}
+
 TEST_F(AtlasCache, AnAtlasThatCannotBePaintedFailsItsPagesWithTheReason) {
     SpriteLibrary lib = library();
     TextOp t;

@@ -3,6 +3,7 @@
 #include "engine/ui_draw/ui_painter.h"
 
 #include "engine/math/quat.h"
+#include "engine/sprites/atlas_cache.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_world.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -35,12 +37,11 @@ protected:
         std::string why_not;
         window = test_support::open_gl_window(ui.world.screen(), why_not);
         if (!window) GTEST_SKIP() << "no GLES 3.0 window: " << why_not;
-        SpriteLibrary lib;
-        lib.fonts = {{"sans", sans, "fonts-noto-core", ""}};
-        lib.label_font = "sans";
-        lib.sprites.push_back({"blue", "test", 16, 16, {solid_rect({16, 16}, Color::blue())}});
+        library.fonts = {{"sans", sans, "fonts-noto-core", ""}};
+        library.label_font = "sans";
+        library.sprites.push_back({"blue", "test", 16, 16, {solid_rect({16, 16}, Color::blue())}});
         std::string error;
-        painter = UiPainter::create(lib, error);
+        painter = UiPainter::create(library, error);
         ASSERT_TRUE(painter) << error;
     }
     Pixels draw() {
@@ -56,6 +57,7 @@ protected:
     }
 
     test::UiWorld ui{512, 288};
+    SpriteLibrary library;
     std::unique_ptr<Window> window;
     std::unique_ptr<UiPainter> painter;
 };
@@ -223,6 +225,41 @@ TEST_F(Painter, AnUnknownSpriteDrawsNothingAndIsReportedOnce) {
     int reports = 0;
     for (const auto& line : log.lines) reports += line.find("no_such_sprite") != std::string::npos;
     EXPECT_EQ(reports, 1);
+}
+
+// The pages uploaded on another thread whose context shares the window's objects (as the window
+// has them uploaded while its first frame draws the scene) draw as those uploaded here; the
+// painter is made here, where it draws.
+TEST_F(Painter, PagesUploadedOnAnotherThreadDrawAsThoseUploadedHere) {
+    ui.image("Plain", at({100, 100}, {200, 100})).color = Color::red();
+    ui.image("Sprite", at({500, 300}, {100, 100})).sprite = "blue";
+    const Pixels here = draw();
+
+    std::string error, upload_error;
+    auto planned = plan_atlas(library, error);
+    ASSERT_TRUE(planned) << error;
+    auto shared = window->share_context(error);
+    ASSERT_TRUE(shared) << error;
+    AtlasPages pages(pages_needed_at_start(*planned));
+    std::optional<UiAtlasTextures> textures;
+    std::thread uploader([&] {
+        if (shared->make_current(upload_error)) {
+            textures = UiAtlasTextures::upload(std::move(*planned), pages, upload_error);
+            shared->release();
+        }
+        while (pages.take()) {
+        }
+    });
+    const bool painted = cached_atlas(library, {}, pages);  // painted, no cache
+    uploader.join();
+    ASSERT_TRUE(painted);
+    ASSERT_TRUE(textures) << upload_error;
+    shared.reset();
+    painter = UiPainter::create(library, std::move(*textures), error);
+    ASSERT_TRUE(painter) << error;
+    const Pixels there = draw();
+    EXPECT_EQ(at_units(there, {550, 350}), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(here.rgba, there.rgba);
 }
 
 }  // namespace
