@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <numeric>
 #include <thread>
-#include <tuple>
 
 namespace engine {
 
@@ -172,26 +170,13 @@ bool paint_pages(const SpriteLibrary& library, SpriteAtlas& atlas, const std::ve
     }
     // Page by page, the Arabic ones first: those are not drawn from at the start (only a
     // cache keeps them), so their pixels are let go before the others, which wait for the
-    // GPU, are all made. In a page the largest pictures first, so that its last ones are
-    // small and the threads that wait for them (below) do not wait long.
+    // GPU, are all made.
     const auto rank = [&](std::size_t i) {
         const auto page = std::size_t(places[i]->rect.page);
         const bool later = page >= atlas.kinds.size() || atlas.kinds[page] != PageKind::arabic;
-        return std::tuple{later, page, -places[i]->rect.width * places[i]->rect.height};
+        return std::pair{later, page};
     };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
-    // One page is painted at a time: a page is made only once every page before it is handed
-    // on (and, when not needed at the start, let go). Threads free to start on any page had
-    // them all in memory at once beside the renderer's start (some 20 MB more at the peak).
-    std::vector<std::size_t> turn(atlas.pages.size(), 0);  // of each page, in painting order
-    std::size_t pages_in_order = 0;
-    for (std::size_t n = 0; n < order.size(); ++n)
-        if (n == 0 || places[order[n]]->rect.page != places[order[n - 1]]->rect.page)
-            turn[std::size_t(places[order[n]]->rect.page)] = pages_in_order++;
-    std::mutex turns_mutex;
-    std::condition_variable turns_moved;
-    std::vector<char> handed_on(pages_in_order, 0);
-    std::size_t first_unfinished = 0;  // the earliest turn not yet handed on
     atlas.mips.resize(atlas.pages.size());
     std::vector<std::atomic<int>> left(atlas.pages.size());
     std::vector<std::once_flag> made(atlas.pages.size());
@@ -202,16 +187,6 @@ bool paint_pages(const SpriteLibrary& library, SpriteAtlas& atlas, const std::ve
     const auto finish_page = [&](std::size_t p) {
         add_mip_levels(atlas, p);
         if (done) done(atlas, p);
-        {
-            std::lock_guard lock(turns_mutex);
-            handed_on[turn[p]] = 1;
-            while (first_unfinished < pages_in_order && handed_on[first_unfinished]) ++first_unfinished;
-        }
-        turns_moved.notify_all();
-    };
-    const auto wait_for_turn = [&](std::size_t p) {
-        std::unique_lock lock(turns_mutex);
-        turns_moved.wait(lock, [&] { return failed || first_unfinished >= turn[p]; });
     };
     const auto paint = [&] {
         FontLibrary fonts(library.fonts);
@@ -224,19 +199,13 @@ bool paint_pages(const SpriteLibrary& library, SpriteAtlas& atlas, const std::ve
             const std::size_t i = order[n];
             const PackedRect& r = places[i]->rect;
             Bitmap& page = atlas.pages[std::size_t(r.page)];
-            wait_for_turn(std::size_t(r.page));
-            if (failed) continue;
             std::call_once(made[std::size_t(r.page)],
                            [&page] { page.rgba.assign(std::size_t(page.width) * std::size_t(page.height) * 4, 0); });
             const auto row_bytes = std::size_t(page.width) * 4;
             if (!rasterize_sprite_into(*pictures[i].sprite, pictures[i].language, fonts, scratch,
                                        &page.rgba[std::size_t(r.y) * row_bytes + std::size_t(r.x) * 4], row_bytes,
                                        errors[i])) {
-                {
-                    std::lock_guard lock(turns_mutex);
-                    failed = true;
-                }
-                turns_moved.notify_all();
+                failed = true;
                 continue;
             }
             if (scratch.capacity() > kept_floats) std::vector<float>().swap(scratch);
