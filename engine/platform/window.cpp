@@ -43,7 +43,7 @@ struct VideoRef {
     }
 };
 
-// The GL driver loaded on a thread of its own while the display is checked and the game
+// The GL driver loaded on a thread of its own once the display is found, while the game
 // starts: loading it (a large library, and the compiler it brings) is most of what opening the
 // first window costs. Mesa's driver opens on an EGL display of its own with no window system
 // behind it; once it is loaded it is kept, so that the window's own display finds it loaded.
@@ -136,11 +136,11 @@ bool Window::display_available(std::string& error) {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    if ((asked && *asked) || (x11 && *x11) || (wayland && *wayland)) driver_preload().start();
-    if (!acquire_display(error)) {
-        settle();
-        return false;
-    }
+    const bool may_open = (asked && *asked) || (x11 && *x11) || (wayland && *wayland);
+    if (!acquire_display(error)) return false;
+    // Only after SDL's video has started: that may fork a helper (a session bus launcher), and
+    // a child forked while another thread loads a library can hang on a lock that thread held.
+    if (may_open) driver_preload().start();
     VideoRef::checked() = true;
     return true;
 }
@@ -230,11 +230,13 @@ SharedContext::~SharedContext() {
 bool SharedContext::make_current(std::string& error) {
     if (SDL_GL_MakeCurrent(surface_, context_) != 0) {
         error = std::string("the shared GL context cannot be made current: ") + SDL_GetError();
+        SDL_TLSCleanup();
         return false;
     }
     // A driver that reports success without binding (no GL behind it) is found out here.
     if (!glGetString(GL_VERSION)) {
         SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_TLSCleanup();
         error = "the shared GL context did not become current";
         return false;
     }
@@ -244,6 +246,7 @@ bool SharedContext::make_current(std::string& error) {
 void SharedContext::release() {
     glFinish();
     SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_TLSCleanup();  // SDL frees what it keeps for a thread only for threads it made itself
 }
 
 void Window::start_controllers() {

@@ -25,10 +25,12 @@ public:
     SharedContext(const SharedContext&) = delete;
     SharedContext& operator=(const SharedContext&) = delete;
 
-    // Current on the calling thread from now on (one thread at a time); false, with the reason.
+    // Current on the calling thread from now on (one thread at a time, never the window's);
+    // false, with the reason.
     bool make_current(std::string& error);
     // Current on no thread, everything asked of it done (glFinish): what it made is whole
-    // for the window's context to bind from then on.
+    // for the window's context to bind from then on. On the thread it was current on, whose
+    // SDL state it lets go.
     void release();
 
 private:
