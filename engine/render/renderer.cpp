@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <unordered_map>
@@ -118,6 +119,8 @@ struct Renderer::Impl {
     std::vector<std::pair<float, MeshRenderer*>> sort_keys;
     std::optional<std::array<std::array<float, 4>, 2>> band;  // planes of the rows drawn, when a band
     int warm_step = 0;                // of warm_up(), the next one
+    std::uint64_t effects_counted_at = ~std::uint64_t(0);  // the world's arrivals when last looked for
+    bool effects_in_world = false;
     std::size_t warm_surfaces = 0;    // surface programs when the scene was last drawn ahead
     Stats stats;
 
@@ -642,6 +645,11 @@ SceneFrame Renderer::Impl::gather(const World& world, int width, int height) {
     for (const PostEffect* effect : camera->game_object().get_components<PostEffect>())
         if (effect->enabled()) requests.push_back(effect->post_effect());
     frame.amounts = PostChain::gather(requests);
+    if (world.arrivals() != effects_counted_at) {
+        effects_in_world = world.find_first<PostEffect>(true) != nullptr;
+        effects_counted_at = world.arrivals();
+    }
+    frame.effects_ahead = effects_in_world;
 
     // Opaque meshes first, see-through ones after the decals, farthest first.
     std::vector<MeshRenderer*> opaque, clear;
@@ -676,7 +684,9 @@ void Renderer::Impl::submit(const SceneFrame& frame, int width, int height) {
         glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &colour);
     } else {
         post.forget_history();
-        warm_up(frame, GLuint(target), width, height);
+        // Only where effects may start (a race's cameras): elsewhere (the menus) it would make
+        // the surfaces and compile programs for nothing.
+        if (frame.effects_ahead) warm_up(frame, GLuint(target), width, height);
     }
     draw_scene(frame, width, height);
     layer_scene = 0;

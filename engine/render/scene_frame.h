@@ -73,6 +73,7 @@ struct SceneFrame {
     View view;
     SceneLook look;
     PostChain::Amounts amounts;
+    bool effects_ahead = false;  // the world holds post effects, on or not: worth readying them
     // In drawing order: opaque nearest first, the decals (alpha ones, then additive ones),
     // see-through meshes farthest first.
     std::vector<SurfaceDraw> opaque, decals, clear;
