@@ -8,6 +8,7 @@ namespace app {
 std::unique_ptr<Painting> Painting::start(ReadSprites read, const std::filesystem::path& cache_folder) {
     std::unique_ptr<Painting> painting(new Painting());
     Painting* p = painting.get();
+    p->cache_folder_ = cache_folder;
     auto laid_out = std::make_shared<std::promise<std::string>>();
     p->laid_out_ = laid_out->get_future().share();
     p->producer_ = std::async(std::launch::async, [p, laid_out, read = std::move(read), cache_folder] {
@@ -81,7 +82,18 @@ std::unique_ptr<engine::UiPainter> Painting::finish(std::string& error) {
         error = up.error.empty() ? "the atlas was asked for twice" : up.error;
         return nullptr;
     }
-    return engine::UiPainter::create(sprites_, std::move(*up.textures), error);
+    auto painter = engine::UiPainter::create(sprites_, std::move(*up.textures), error);
+    if (painter && !cache_folder_.empty()) {
+        const std::uint64_t key = engine::atlas_key(sprites_);
+        painter->set_page_source([key, file = engine::atlas_cache_path(cache_folder_, key)](engine::SpriteAtlas& atlas,
+                                                                                           std::size_t page) {
+            std::string why;
+            if (engine::read_atlas_cache_page(file, key, atlas, page, why)) return true;
+            engine::log::info("UI atlas: page {} not read back from {} ({}); painting it", page, file.string(), why);
+            return false;
+        });
+    }
+    return painter;
 }
 
 }  // namespace app

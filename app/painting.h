@@ -3,7 +3,8 @@
 // atlas and painted (or read back from the atlas's cache) on other threads as soon as it
 // starts, and each page goes to the GPU as it comes: on a thread of its own once it is given a
 // context that shares the window's GL objects, so that the window's thread draws the first
-// frame's scene meanwhile; else in finish(), on the window's thread. It keeps its own copy of
+// frame's scene meanwhile; else in finish(), on the window's thread. A page off the GPU (not
+// needed at the start, or let go since) is read back from the cache when drawn from. It keeps its own copy of
 // the sprites: the runtime may read them anew (a bundle mounted) while it paints.
 //
 //   auto painting = Painting::start(read_sprites, cache_folder);   // before the window opens
@@ -68,6 +69,7 @@ private:
     std::optional<engine::SpriteAtlas> planned_;  // until an uploader takes it
     std::optional<engine::AtlasPages> pages_;
     std::shared_future<std::string> laid_out_;  // the reason they could not be, or empty
+    std::filesystem::path cache_folder_;  // where a page let go is read back from
     std::unique_ptr<engine::SharedContext> context_;
     std::function<void(bool current)> first_;
     std::future<void> producer_;

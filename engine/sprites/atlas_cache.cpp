@@ -211,6 +211,7 @@ std::uint64_t atlas_key(const SpriteLibrary& library, int page_size) {
         h(s.name);
         h(s.width);
         h(s.height);
+        h(s.pages);
         h(s.ops.size());
         for (const DrawOp& op : s.ops) {
             h(op.shape.index());
@@ -292,6 +293,15 @@ bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, Spri
 
 bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned, std::string& why) {
     return read_atlas_cache(file, key, planned, why, {});
+}
+
+bool read_atlas_cache_page(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned,
+                           std::size_t page, std::string& why) {
+    if (page >= planned.pages.size()) {
+        why = "no page " + std::to_string(page);
+        return false;
+    }
+    return read_atlas_cache(file, key, planned, why, {}, {}, [page](std::size_t p) { return p == page; });
 }
 
 AtlasCacheWriter::AtlasCacheWriter(const std::filesystem::path& file, std::uint64_t key, const SpriteAtlas& planned)

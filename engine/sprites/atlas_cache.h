@@ -36,6 +36,10 @@ namespace engine {
 [[nodiscard]] bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned,
                                     std::string& why);
 
+// Fills page `page` of `planned` alone (a page let go, wanted again) from `file`, as above.
+[[nodiscard]] bool read_atlas_cache_page(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned,
+                                         std::size_t page, std::string& why);
+
 // Which pages are read (all when empty): the others go to `done` with no pixels, unread and
 // unchecked (pages nobody draws from at the start).
 using PageWanted = std::function<bool(std::size_t page)>;

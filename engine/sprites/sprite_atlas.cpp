@@ -76,9 +76,12 @@ Bitmap half_level(const Bitmap& level) {
 
 namespace {
 
-// Only bilingual sprites have Arabic pictures (SpriteLibrary::pictures).
-PageKind kind_of(const SpriteLibrary::Picture& p) {
-    return p.language == Language::arabic ? PageKind::arabic : PageKind::main;
+// The pages a picture goes on: its kind and, for a named set, the set's name. Only bilingual
+// sprites have Arabic pictures (SpriteLibrary::pictures).
+std::pair<PageKind, std::string_view> pages_of(const SpriteLibrary::Picture& p) {
+    if (p.language == Language::arabic) return {PageKind::arabic, {}};
+    if (!p.sprite->pages.empty()) return {PageKind::named_set, p.sprite->pages};
+    return {PageKind::main, {}};
 }
 
 }  // namespace
@@ -87,17 +90,13 @@ std::optional<SpriteAtlas> plan_atlas(const SpriteLibrary& library, std::string&
     const auto pictures = library.pictures();
     SpriteAtlas atlas;
     atlas.page_size = page_size;
-    // Each kind on pages of its own, the main ones first.
+    // Each set on pages of its own: the main ones first, the named sets by name, the Arabic last.
+    std::map<std::pair<PageKind, std::string_view>, std::vector<std::size_t>> sets;
+    for (std::size_t i = 0; i < pictures.size(); ++i) sets[pages_of(pictures[i])].push_back(i);
     std::vector<PackedRect> rects(pictures.size());
-    for (PageKind kind : {PageKind::main, PageKind::arabic}) {
-        std::vector<std::size_t> members;
+    for (const auto& [set, members] : sets) {
         std::vector<std::pair<int, int>> sizes;
-        for (std::size_t i = 0; i < pictures.size(); ++i)
-            if (kind_of(pictures[i]) == kind) {
-                members.push_back(i);
-                sizes.emplace_back(pictures[i].sprite->width, pictures[i].sprite->height);
-            }
-        if (members.empty()) continue;
+        for (std::size_t i : members) sizes.emplace_back(pictures[i].sprite->width, pictures[i].sprite->height);
         const auto packed = pack_shelves(sizes, page_size, 2, error);
         if (packed.empty()) return std::nullopt;
         const int first = int(atlas.pages.size());
@@ -108,7 +107,7 @@ std::optional<SpriteAtlas> plan_atlas(const SpriteLibrary& library, std::string&
         }
         for (int rows : used_rows) {
             atlas.pages.push_back({page_size, page_height(rows, page_size), {}});
-            atlas.kinds.push_back(kind);
+            atlas.kinds.push_back(set.first);
         }
         for (std::size_t m = 0; m < members.size(); ++m) {
             rects[members[m]] = packed[m];
@@ -128,7 +127,7 @@ std::optional<SpriteAtlas> plan_atlas(const SpriteLibrary& library, std::string&
 
 std::vector<bool> pages_needed_at_start(const SpriteAtlas& atlas) {
     std::vector<bool> out(atlas.pages.size(), true);
-    for (std::size_t p = 0; p < atlas.kinds.size() && p < out.size(); ++p) out[p] = atlas.kinds[p] != PageKind::arabic;
+    for (std::size_t p = 0; p < atlas.kinds.size() && p < out.size(); ++p) out[p] = atlas.kinds[p] == PageKind::main;
     return out;
 }
 
@@ -168,12 +167,11 @@ bool paint_pages(const SpriteLibrary& library, SpriteAtlas& atlas, const std::ve
         places[i] = e;
         if (std::size_t(e->rect.page) < wanted.size() && wanted[std::size_t(e->rect.page)]) order.push_back(i);
     }
-    // Page by page, the Arabic ones first: those are not drawn from at the start (only a
-    // cache keeps them), so their pixels are let go before the others, which wait for the
-    // GPU, are all made.
+    // Page by page, those not drawn from at the start first (only a cache keeps them), so
+    // their pixels are let go before the others, which wait for the GPU, are all made.
     const auto rank = [&](std::size_t i) {
         const auto page = std::size_t(places[i]->rect.page);
-        const bool later = page >= atlas.kinds.size() || atlas.kinds[page] != PageKind::arabic;
+        const bool later = page >= atlas.kinds.size() || atlas.kinds[page] == PageKind::main;
         return std::pair{later, page};
     };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });

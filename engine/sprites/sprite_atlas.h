@@ -13,10 +13,11 @@
 // The places depend on the sprites' sizes alone: plan_atlas gives them without painting (an
 // atlas read back from a cache is checked against them).
 //
-// Pictures are packed in two sets of pages of their own: the Arabic pictures of bilingual
-// sprites, and all others (language-neutral and English ones, the language a game starts in).
-// The Arabic pages are needed only while that language shows, so they can stay off the GPU
-// until a picture of theirs is first drawn.
+// Pictures are packed in sets of pages of their own: the Arabic pictures of bilingual sprites;
+// each named set of the others (SpriteDef::pages: sprites that only some scenes draw); and the
+// rest, the main pages (language-neutral and English pictures, the language a game starts in).
+// Only the main pages are needed from the start: the others can stay off the GPU until a
+// picture of theirs is drawn, and leave it while none is.
 
 #include "engine/sprites/raster_image.h"
 #include "engine/sprites/sprite_library.h"
@@ -46,9 +47,9 @@ struct AtlasEntry {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // texture coordinates of the left/top and right/bottom edges
 };
 
-// What a page holds: language-neutral and English pictures (main), or the Arabic pictures of
-// bilingual sprites.
-enum class PageKind { main, arabic };
+// What a page holds: language-neutral and English pictures (main), those of a named set, or
+// the Arabic pictures of bilingual sprites.
+enum class PageKind { main, named_set, arabic };
 
 struct SpriteAtlas {
     int page_size = 0;
@@ -80,7 +81,7 @@ inline constexpr int atlas_page_size = 2048;
 [[nodiscard]] std::optional<SpriteAtlas> plan_atlas(const SpriteLibrary& library, std::string& error,
                                                     int page_size = atlas_page_size);
 
-// Which pages are drawn from from the start (all but the Arabic ones), by page.
+// Which pages are drawn from from the start (the main ones), by page.
 [[nodiscard]] std::vector<bool> pages_needed_at_start(const SpriteAtlas& atlas);
 
 // Makes the mip levels of page `page` from its pixels.

@@ -85,6 +85,9 @@ struct SpriteDef {
     std::string file;  // where it was defined, for messages
     int width = 0, height = 0;
     std::vector<DrawOp> ops;
+    // The set of atlas pages its pictures go on (its file's "pages"): empty for the main
+    // pages, on the GPU from the start; a named set's pages go there when first drawn from.
+    std::string pages = {};
     // Any bilingual text: the sprite yields an English and an Arabic picture.
     bool bilingual() const;
 };

@@ -4,6 +4,7 @@
 #include "engine/core/value.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 
@@ -16,6 +17,7 @@ constexpr double max_coordinate = 100000;  // pixels, either way
 constexpr double max_text_size = 1024;     // pixels
 constexpr double max_outline = 256;        // pixels
 constexpr std::size_t max_count = 1000;    // ticks, polygon points, stops, ops of one sprite
+constexpr std::size_t max_page_set_name = 32;
 
 // Thrown inside the loader only, caught in load_sprites.
 struct LoadError {
@@ -255,9 +257,22 @@ void add_sprites(const Value& doc, const std::string& file, SpriteLibrary& libra
     for (const FontEntry& f : library.fonts) fonts.insert(f.name);
     std::set<std::string, std::less<>> names;
     for (const SpriteDef& s : library.sprites) names.insert(s.name);
-    const Field sprites = Field("", doc).at("sprites");
+    const Field root("", doc);
+    std::string pages;
+    if (root.has("pages")) {
+        const Field set = root.at("pages");
+        pages = set.string();
+        const bool plain = std::all_of(pages.begin(), pages.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+        });
+        if (pages.empty() || pages.size() > max_page_set_name || !plain)
+            set.fail("expected a name of 1 to " + std::to_string(max_page_set_name) +
+                     " letters, digits, _ or -, found '" + limits::shorten(pages) + "'");
+    }
+    const Field sprites = root.at("sprites");
     for (std::size_t i = 0, n = sprites.array(); i < n; ++i) {
         SpriteDef s = sprite_def(sprites.item(i), file, fonts);
+        s.pages = pages;
         if (!names.insert(s.name).second) throw LoadError{"sprite '" + limits::shorten(s.name) + "': defined twice"};
         library.sprites.push_back(std::move(s));
     }

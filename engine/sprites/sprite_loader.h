@@ -9,6 +9,9 @@
 //     "labels": "sans" }                       // the font of live Text labels
 // Every other *.json file holds sprites:
 //   { "sprites": [ { "name": "btn_pause", "size": [80, 80], "ops": [ OP, ... ] }, ... ] }
+// and may name the set of atlas pages its pictures go on, "pages": "menu" (letters, digits, _
+// and -): the pages of a set that a scene does not draw from stay off the GPU (sprites drawn
+// only in some scenes); with none, they go on the main pages.
 // Coordinates are pixels from the sprite's bottom-left corner, y up; angles are degrees
 // counter-clockwise from 3 o'clock. Each OP is one of
 //   {"op": "rect",    "rect": [x, y, w, h], "radius": 12}

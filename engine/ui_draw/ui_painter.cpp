@@ -21,6 +21,9 @@ namespace {
 
 constexpr int max_quads = 8192;  // per draw call; 16-bit indices
 constexpr int no_page = -1;
+// A page none of whose pictures has been drawn for this many frames leaves the GPU: a few
+// seconds, so that going back and forth between two screens does not read it again each time.
+constexpr std::uint64_t unused_frames = 300;
 
 std::uint8_t byte(float v) { return std::uint8_t(std::lround(clamp01(v) * 255)); }
 
@@ -94,6 +97,9 @@ struct UiPainter::State {
     UiProgram program;
     unsigned vao = 0, vbo = 0, ibo = 0;
     ObjectAlpha object_alpha;
+    PageSource page_source;
+    std::uint64_t frames = 0;              // gathered so far
+    std::vector<std::uint64_t> drawn_at;   // of each page: the frame that last drew from it
 
     UiFrame* frame = nullptr;  // being gathered
     std::vector<UiVertex>& vertices() { return frame->vertices; }
@@ -117,16 +123,19 @@ struct UiPainter::State {
         if (reported.insert(what).second) log::error("UI: {}", what);
     }
 
-    // A page left off the GPU at the start is painted and uploaded when first drawn from
-    // (the other language's pictures after the player switches). False when it cannot be.
+    // A page off the GPU (left off at the start, or let go since) is read from the page
+    // source or painted, and uploaded, when drawn from: the other language's pictures after
+    // the player switches, a scene's own set when it first shows. False when it cannot be.
     bool make_resident(std::size_t p) {
+        drawn_at[p] = frames;
         if (resident[p]) return true;
         if (unpaintable[p]) return false;
         const auto started = std::chrono::steady_clock::now();
         std::vector<bool> wanted(atlas.pages.size(), false);
         wanted[p] = true;
         std::string error;
-        if (!paint_pages(library, atlas, wanted, error)) {
+        const bool read = page_source && page_source(atlas, p);
+        if (!read && !paint_pages(library, atlas, wanted, error)) {
             unpaintable[p] = 1;
             report_once("atlas page " + std::to_string(p) + " cannot be painted: " + error);
             return false;
@@ -135,9 +144,22 @@ struct UiPainter::State {
         resident[p] = 1;
         std::vector<std::uint8_t>().swap(atlas.pages[p].rgba);
         atlas.mips[p].clear();
-        log::info("UI atlas: page {} painted and uploaded on first use in {:.1f} ms", p,
+        log::info("UI atlas: page {} {} and uploaded on use in {:.1f} ms", p, read ? "read back" : "painted",
                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         return true;
+    }
+
+    // Pages not drawn from for a while leave the GPU, unless a frame gathered earlier is kept
+    // (a screenshot drawn a piece at a time), which may still draw from them.
+    void let_go_unused() {
+        if (textures.use_count() > 1) return;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            if (!resident[p] || frames - drawn_at[p] < unused_frames) continue;
+            glDeleteTextures(1, &pages[p]);
+            glGenTextures(1, &pages[p]);
+            resident[p] = 0;
+            log::info("UI atlas: page {} let go, not drawn from for {} frames", p, unused_frames);
+        }
     }
 
     // Closes the batch being filled: one draw call when the frame is submitted.
@@ -264,7 +286,7 @@ std::optional<UiAtlasTextures> UiAtlasTextures::upload(SpriteAtlas planned, Atla
             return std::nullopt;
         }
         came[page->index] = 1;
-        if (!page->let_go && atlas.kinds[page->index] != PageKind::arabic) {
+        if (!page->let_go && atlas.kinds[page->index] == PageKind::main) {
             upload_page(ids[page->index], out.resident_[page->index] != 0, page->pixels, page->mips);
             out.resident_[page->index] = 1;
         }
@@ -299,6 +321,7 @@ std::unique_ptr<UiPainter> UiPainter::create(const SpriteLibrary& library, UiAtl
     state->atlas = std::move(atlas.atlas_);
     state->resident = std::move(atlas.resident_);
     state->unpaintable.assign(state->pages.size(), 0);
+    state->drawn_at.assign(state->pages.size(), 0);
     state->label_font = state->fonts.open(library.label_font, error);
     if (!state->label_font) return nullptr;
     if (!make_ui_program(state->program, error)) return nullptr;
@@ -330,6 +353,7 @@ UiPainter::~UiPainter() = default;
 
 int UiPainter::draw_calls() const { return state_->draw_calls; }
 void UiPainter::set_object_alpha(ObjectAlpha alpha) { state_->object_alpha = std::move(alpha); }
+void UiPainter::set_page_source(PageSource source) { state_->page_source = std::move(source); }
 const SpriteAtlas& UiPainter::atlas() const { return state_->atlas; }
 std::size_t UiPainter::resident_pages() const {
     return std::size_t(std::count(state_->resident.begin(), state_->resident.end(), 1));
@@ -339,6 +363,8 @@ void UiPainter::draw(const World& world, int width, int height) { submit(gather(
 
 UiFrame UiPainter::gather(const World& world, int width, int height) {
     State& s = *state_;
+    ++s.frames;
+    s.let_go_unused();
     UiFrame frame;
     frame.width = width;
     frame.height = height;

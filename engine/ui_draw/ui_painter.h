@@ -6,6 +6,9 @@
 // from a glyph cache. Quads are batched: one draw call per run of items on the same atlas
 // page (labels share the batch).
 //
+// Only the pages that the UI draws from stay on the GPU: one none of whose pictures has been
+// drawn for 300 frames is let go, and read back or painted again when next drawn from.
+//
 // An image whose sprite name the atlas does not know draws nothing; each such name is
 // logged once. Blending is premultiplied alpha; depth test and culling are switched off
 // while it draws.
@@ -20,6 +23,7 @@
 #include "engine/ui_draw/ui_draw_list.h"
 #include "engine/ui_draw/ui_shader.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,8 +53,8 @@ class UiAtlasTextures {
 public:
     // Uploads each page of `planned` (plan_atlas) as it comes from `pages` (painted or read on
     // other threads; GL keeps its own copy, so the pixels are let go at once), until `pages` is
-    // finished. The Arabic pictures' pages are only checked: they cost nothing until a painter
-    // paints them on first use. Null, with the reason, when the pages failed or one is not of
+    // finished. The pages not drawn from at the start (pages_needed_at_start) are only
+    // checked: they cost nothing until a painter reads or paints them on first use. Null, with the reason, when the pages failed or one is not of
     // its planned size; every page is taken whatever happens.
     static std::optional<UiAtlasTextures> upload(SpriteAtlas planned, AtlasPages& pages, std::string& error);
 
@@ -95,11 +99,17 @@ public:
     // An extra alpha per object multiplying down its subtree (the lead wires a panel's
     // openness here); none by default.
     void set_object_alpha(ObjectAlpha alpha);
+    // Where a page off the GPU is looked for when drawn from: fills the pixels and mip levels
+    // of page `page` of `atlas` (from a cache file, say) or says false, and the page is
+    // painted. None by default.
+    using PageSource = std::function<bool(SpriteAtlas& atlas, std::size_t page)>;
+    void set_page_source(PageSource source);
 
     // Its places and page sizes; the pages' pixels are let go once they are on the GPU.
     const SpriteAtlas& atlas() const;
-    // Atlas pages on the GPU: all but the Arabic pictures' ones from the start, those once
-    // one of their pictures is drawn (painted then, on the drawing thread).
+    // Atlas pages on the GPU: the main ones from the start, the others once one of their
+    // pictures is drawn (read from the page source or painted then, on the drawing thread);
+    // a page none of whose pictures has been drawn for some seconds' frames leaves it.
     std::size_t resident_pages() const;
 
     struct State;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 
 namespace engine {
 namespace {
@@ -177,20 +178,33 @@ TEST(SpriteAtlas, PicturesLandWhereTheirEntriesSay) {
     EXPECT_GE(atlas->build_seconds, 0);
 }
 
-// The Arabic pictures sit on pages of their own, which are not needed at the start: handed
-// on without their pixels, which are let go on arrival; every other page keeps them.
-TEST(SpriteAtlas, ArabicPicturesHavePagesOfTheirOwnLetGoOnArrival) {
+// The Arabic pictures and each named set sit on pages of their own, which are not needed at
+// the start: handed on without their pixels, which are let go on arrival; the main pages keep
+// them.
+TEST(SpriteAtlas, ArabicPicturesAndNamedSetsHavePagesOfTheirOwnLetGoOnArrival) {
     if (!std::filesystem::exists(sans_bold)) GTEST_SKIP() << "fonts-noto-core is not installed";
-    const SpriteLibrary lib = square_and_word();
+    SpriteLibrary lib = square_and_word();
+    for (const char* name : {"car", "rival"}) {
+        lib.sprites.push_back({name, "t", 20, 20, {filled(RectOp{{0, 0}, {20, 20}, 0}, Color::blue())}});
+        lib.sprites.back().pages = "menu";
+    }
+    lib.sprites.push_back({"bg", "t", 20, 20, {filled(RectOp{{0, 0}, {20, 20}, 0}, Color::green())}});
+    lib.sprites.back().pages = "garage";
     std::string error;
     const auto atlas = build_atlas(lib, error, 128);
     ASSERT_TRUE(atlas) << error;
     ASSERT_EQ(atlas->kinds.size(), atlas->pages.size());
-    const auto kind_of = [&](const char* name) { return atlas->kinds[std::size_t(atlas->find(name)->rect.page)]; };
+    const auto page_of = [&](const char* name) { return std::size_t(atlas->find(name)->rect.page); };
+    const auto kind_of = [&](const char* name) { return atlas->kinds[page_of(name)]; };
     EXPECT_EQ(kind_of("word"), PageKind::main);
     EXPECT_EQ(kind_of("red"), PageKind::main);
     EXPECT_EQ(kind_of("word.ar"), PageKind::arabic);
-    EXPECT_EQ(atlas->find("word")->rect.page, atlas->find("red")->rect.page) << "English and neutral share pages";
+    EXPECT_EQ(kind_of("car"), PageKind::named_set);
+    EXPECT_EQ(kind_of("bg"), PageKind::named_set);
+    EXPECT_EQ(page_of("word"), page_of("red")) << "English and neutral share pages";
+    EXPECT_EQ(page_of("car"), page_of("rival")) << "a set shares its pages";
+    EXPECT_EQ(std::set<std::size_t>({page_of("red"), page_of("car"), page_of("bg"), page_of("word.ar")}).size(), 4u)
+        << "each set on pages of its own";
 
     const std::vector<bool> needed = pages_needed_at_start(*atlas);
     AtlasPages pages(needed);
@@ -205,7 +219,7 @@ TEST(SpriteAtlas, ArabicPicturesHavePagesOfTheirOwnLetGoOnArrival) {
         EXPECT_EQ(page->let_go, !needed[page->index]);
         EXPECT_EQ(page->pixels.rgba.empty(), page->let_go) << "page " << page->index;
         EXPECT_EQ(page->mips.empty(), page->let_go) << "page " << page->index;
-        EXPECT_EQ(needed[page->index], atlas->kinds[page->index] != PageKind::arabic);
+        EXPECT_EQ(needed[page->index], atlas->kinds[page->index] == PageKind::main);
     }
     EXPECT_EQ(taken, atlas->pages.size());
 }

@@ -185,6 +185,29 @@ TEST(SpriteLoader, EveryMountsSpriteFilesAreReadTheFrontCopyOfANameWins) {
         << error;
 }
 
+// A file may put its pictures on a named set of atlas pages; a set name is a short plain word.
+TEST(SpriteLoader, AFilesPageSetGoesToEachOfItsSpritesABadNameIsAnError) {
+    test::ContentDir dir;
+    dir.write("sprites/fonts.json", fonts_json);
+    dir.write("sprites/menu.json", R"({"pages": "menu", "sprites": [{"name": "bg", "size": [8, 8], "ops": []},
+                                                                  {"name": "car", "size": [4, 4], "ops": []}]})");
+    dir.write("sprites/hud.json", sprites_file(R"({"name": "needle", "size": [2, 2], "ops": []})"));
+    std::string error;
+    const SpriteLibrary lib = load_sprites(dir.mounts(), error);
+    ASSERT_EQ(lib.sprites.size(), 3u) << error;
+    EXPECT_EQ(lib.find("bg")->pages, "menu");
+    EXPECT_EQ(lib.find("car")->pages, "menu");
+    EXPECT_EQ(lib.find("needle")->pages, "") << "the main pages";
+
+    for (const char* bad : {R"("")", R"("../menu")", R"("a b")", R"(7)", R"("abcdefghijklmnopqrstuvwxyz0123456")"}) {
+        test::ContentDir broken;
+        broken.write("sprites/fonts.json", fonts_json);
+        broken.write("sprites/menu.json", std::string(R"({"pages": )") + bad + R"(, "sprites": []})");
+        EXPECT_TRUE(load_sprites(broken.mounts(), error).sprites.empty()) << bad;
+        EXPECT_NE(error.find("menu.json: pages: "), std::string::npos) << bad << ": " << error;
+    }
+}
+
 // The game's own content: every sprite the race UI names exists, in both languages where
 // the language switch asks for it.
 TEST(SpriteContent, EverySpriteTheRaceUiNamesIsDefined) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace engine {
@@ -225,6 +226,52 @@ TEST_F(Painter, AnUnknownSpriteDrawsNothingAndIsReportedOnce) {
     int reports = 0;
     for (const auto& line : log.lines) reports += line.find("no_such_sprite") != std::string::npos;
     EXPECT_EQ(reports, 1);
+}
+
+// A named set's page goes to the GPU when first drawn from, read back from the page source
+// (the atlas cache); once none of its pictures has been drawn for 300 frames it leaves the GPU,
+// but not while a frame gathered before is kept (a screenshot still drawing it), and it comes
+// back, read again, when drawn from again.
+TEST_F(Painter, ANamedSetsPageComesWhenDrawnAndLeavesWhenNotDrawnForAWhile) {
+    library.sprites.push_back({"car", "test", 16, 16, {solid_rect({16, 16}, Color::green())}});
+    library.sprites.back().pages = "menu";
+    const auto folder = std::filesystem::path(testing::TempDir()) / "painter-page-sets";
+    std::filesystem::remove_all(folder);
+    std::string error;
+    auto atlas = cached_atlas(library, folder, error);  // painted, and written to the cache
+    ASSERT_TRUE(atlas) << error;
+    painter = UiPainter::create(library, std::move(*atlas), error);
+    ASSERT_TRUE(painter) << error;
+    const std::uint64_t key = atlas_key(library);
+    int reads = 0;
+    painter->set_page_source([&](SpriteAtlas& a, std::size_t page) {
+        ++reads;
+        std::string why;
+        return read_atlas_cache_page(atlas_cache_path(folder, key), key, a, page, why);
+    });
+    EXPECT_EQ(painter->resident_pages(), 1u) << "the main page only";
+
+    auto& image = ui.image("Sprite", at({500, 300}, {100, 100}));
+    image.sprite = "car";
+    EXPECT_EQ(at_units(draw(), {550, 350}), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(painter->resident_pages(), 2u);
+    EXPECT_EQ(reads, 1);
+
+    std::optional<UiFrame> kept = painter->gather(ui.world, 512, 288);
+    image.sprite = "blue";
+    for (int i = 0; i < 400; ++i) painter->gather(ui.world, 512, 288);
+    EXPECT_EQ(painter->resident_pages(), 2u) << "a kept frame still draws from it";
+    window->clear(Color::black());
+    painter->submit(*kept, 512, 288);
+    EXPECT_EQ(at_units(window->read_pixels(512, 288), {550, 350}), (std::array<int, 4>{0, 255, 0, 255}));
+    kept.reset();
+    painter->gather(ui.world, 512, 288);
+    EXPECT_EQ(painter->resident_pages(), 1u) << "not drawn from for 400 frames";
+
+    image.sprite = "car";
+    EXPECT_EQ(at_units(draw(), {550, 350}), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(painter->resident_pages(), 2u);
+    EXPECT_EQ(reads, 2) << "read back, not painted";
 }
 
 // The pages uploaded on another thread whose context shares the window's objects (as the window
