@@ -12,7 +12,7 @@ namespace engine {
 struct AudioClip;
 class AudioDevice;
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
 public:
     static constexpr std::string_view class_name = "AudioSource";
     static void describe(ClassBuilder<AudioSource>& c) {

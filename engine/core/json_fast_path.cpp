@@ -56,6 +56,10 @@ private:
         }
     }
 
+    // Room made at once for a container's first items: growing one item at a time from nothing
+    // would allocate three times on the way to three (a vector, a colour).
+    static constexpr std::size_t first_capacity = 4;
+
     // Nesting past the limit is left to the full path, which names the place.
     struct Level {
         explicit Level(int& depth) : depth_(depth) { ++depth_; }
@@ -75,6 +79,7 @@ private:
             out.data = std::move(members);
             return true;
         }
+        members.reserve(first_capacity);
         while (true) {
             skip_space();
             if (p_ == end_ || *p_ != '"') return false;
@@ -112,6 +117,7 @@ private:
             out.data = std::move(items);
             return true;
         }
+        items.reserve(first_capacity);
         while (true) {
             skip_space();
             items.emplace_back();

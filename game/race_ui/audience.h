@@ -1,7 +1,8 @@
 #pragma once
 // Audience: one spectator. On activation it picks one of six idle animations and a size;
 // during the race it turns about its vertical axis to follow the player's car, where a
-// renderer draws it (headless it keeps its rotation: nothing else depends on it).
+// renderer draws it (headless it keeps its rotation and its idle waits: nothing else depends on
+// them).
 
 #include "engine/animation/animator.h"
 #include "engine/core/component.h"
@@ -20,6 +21,9 @@ public:
 protected:
     void on_activate() override;
     void on_frame() override;
+
+private:
+    int waiting_idle_ = 0;  // the idle drawn while nothing drew the world, played once something does
 };
 
 }  // namespace game

@@ -185,7 +185,7 @@ void Wheel::finish(float dt) {
 void Wheel::pose_visual(float dt) {
     spin_angle_ = std::fmod(spin_angle_ + spin_ * dt * 180 / pi, 360.0f);
     engine::GameObject* shown = visual.get();
-    if (!shown) return;
+    if (!shown || !world().drawn()) return;
     const float drop = grounded_ ? contact_.distance - radius : suspension_distance;
     shown->transform().local_position = {0, -drop, 0};
     shown->transform().local_rotation = engine::angle_axis(steer_angle_, engine::Vec3::up()) *

@@ -48,7 +48,8 @@ public:
     float hand_brake_torque = 0;       // N·m at full hand brake (usually the rear wheels)
     float max_steer_angle = 0;         // degrees at full steering; 0: not steered
     // Optional object below this one that shows the wheel: placed along the suspension,
-    // turned by the steering and spun.
+    // turned by the steering and spun, where a renderer draws the world (it shows the wheel
+    // and holds nothing physical).
     engine::Ref<engine::GameObject> visual;
     engine::LayerMask ground_mask = engine::all_layers;
 

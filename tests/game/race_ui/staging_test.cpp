@@ -188,6 +188,33 @@ TEST(Audience, FacesTheCarOnlyWhereTheWorldIsDrawn) {
     }
 }
 
+// The idle only moves the figure's body: with nothing drawing the world it waits, chosen, and it
+// plays from the first frame that is drawn.
+TEST(Audience, PlaysItsIdleOnlyOnceTheWorldIsDrawn) {
+    engine::World world;
+    engine::GameObject& figure = world.create("Spectator");
+    figure.set_active(false);
+    auto& animator = figure.add_component<engine::Animator>();
+    animator.play_on_awake = false;
+    auto idle = std::make_shared<engine::AnimationClip>();
+    idle->length = 1;
+    idle->loop = true;
+    for (int i = 1; i <= game::Audience::idle_count; ++i) {
+        animator.add_clip("Idle" + std::to_string(i), idle);
+        animator.choices.push_back({"i", i, "Idle" + std::to_string(i)});
+    }
+    figure.add_component<game::Audience>();
+    figure.set_active(true);
+    world.step(step);
+    EXPECT_FALSE(animator.is_playing());
+    const int chosen = animator.get_integer("i");
+    EXPECT_GE(chosen, 1);
+    world.set_drawn(true);
+    world.step(step);
+    EXPECT_TRUE(animator.is_playing());
+    EXPECT_EQ(animator.get_integer("i"), chosen);
+}
+
 class CarGlowTest : public ::testing::Test {
 protected:
     CarGlowTest() {

@@ -227,6 +227,29 @@ TEST_F(ChassisTest, WheelsSpinInTheAirWithTheSwitchOffAndPushNothing) {
     EXPECT_NEAR(position().z, at.z, 1e-3);  // no drive force reaches the road
 }
 
+// A wheel's visual hangs at the contact along the suspension and turns where a renderer draws the
+// world; with nothing drawing it is left where the scene put it.
+TEST_F(ChassisTest, TheVisualIsPosedOnlyWhereTheWorldIsDrawn) {
+    for (const bool drawn : {false, true}) {
+        wheels.clear();
+        drives.clear();
+        world.set_drawn(drawn);
+        build_car({0, 0.9f, drawn ? 20.0f : 0.0f});
+        GameObject& shown = world.create("Visual", &wheels[0]->game_object());
+        wheels[0]->visual = &shown;
+        car->steer_input = 1;
+        run(1);
+        world.set_drawn(false);
+        if (drawn) {
+            EXPECT_LT(shown.transform().local_position.y, -0.1f);
+            EXPECT_NE(shown.transform().local_rotation, (engine::Quat{}));
+        } else {
+            EXPECT_EQ(shown.transform().local_position, (Vec3{0, 0, 0}));
+            EXPECT_EQ(shown.transform().local_rotation, (engine::Quat{}));
+        }
+    }
+}
+
 TEST_F(ChassisTest, SteeringRightTurnsRight) {
     settle();
     drive(600);
