@@ -32,6 +32,7 @@ namespace engine {
 namespace {
 
 constexpr int max_copies = 10000;
+constexpr int sprite_vertices = 18;  // a particle's octagon, as six triangles
 // The surface shader's noise stays bound here; the post effects and the UI use units 0 and 1.
 constexpr int noise_unit = 2;
 
@@ -187,14 +188,26 @@ bool Renderer::Impl::init(std::string& error, bool make_noise) {
 
     glGenVertexArrays(1, &empty_vao);
     if (make_noise && !(noise_texture = make_noise_texture(error))) return false;
-    // Particles: a shared quad's corners, and one instance record a particle.
+    // Particles: a shared octagon's corners, and one instance record a particle. A sprite shows
+    // nothing from its corner's distance 1 out (particle_fragment), so the square's corners
+    // outside the octagon touching that circle would be shaded for nothing: a sixth of it.
     glGenVertexArrays(1, &particle_vao);
     glGenBuffers(1, &corner_vbo);
     glGenBuffers(1, &instance_vbo);
     glBindVertexArray(particle_vao);
-    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    std::array<float, sprite_vertices * 2> corners{};
+    {
+        constexpr float s = std::numbers::sqrt2_v<float> - 1;  // tan 22.5°: the edges touch the circle
+        const float ring[8][2] = {{1, s}, {s, 1}, {-s, 1}, {-1, s}, {-1, -s}, {-s, -1}, {s, -1}, {1, -s}};
+        for (int t = 0; t < 6; ++t)  // a fan from the first corner
+            for (int v = 0; v < 3; ++v) {
+                const int c = v == 0 ? 0 : t + v;
+                corners[std::size_t(t * 6 + v * 2)] = ring[c][0];
+                corners[std::size_t(t * 6 + v * 2 + 1)] = ring[c][1];
+            }
+    }
     glBindBuffer(GL_ARRAY_BUFFER, corner_vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
@@ -598,9 +611,9 @@ void Renderer::Impl::draw_particles(const SceneFrame& frame) {
             else
                 glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             glUniform1i(p_additive, b.additive ? 1 : 0);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(b.count));
+            glDrawArraysInstanced(GL_TRIANGLES, 0, sprite_vertices, GLsizei(b.count));
             ++stats.draw_calls;
-            stats.triangles += int(b.count) * 2;
+            stats.triangles += int(b.count) * sprite_vertices / 3;
         }
     };
     // Systems keep their order: the layer goes over the small sprites of its own systems and
