@@ -543,6 +543,9 @@ void Renderer::Impl::draw_particles(const SceneFrame& frame) {
     constexpr float layer_share = 1.0f / 8;
     const float pixels_per_metre_at_1m = float(draw_height) / (2 * view.tan_y);
     ParticleLayer::Box box{draw_width, draw_height, 0, 0};
+    // Grows the box by the pixels a large sprite may cover (its square and two pixels round
+    // it). False when none of them is on the screen: the sprite draws nothing, and a layer
+    // holding only such sprites (smoke left behind) would be made and copied for nothing.
     auto add_to_box = [&](const ParticleInstance& s, float depth) {
         const float c[4] = {s.x, s.y, s.z, 1};
         const Mat4& m = view.view_proj;
@@ -550,15 +553,19 @@ void Renderer::Impl::draw_particles(const SceneFrame& frame) {
         for (int r = 0; r < 4; ++r) clip[r] = m.at(r, 0) * c[0] + m.at(r, 1) * c[1] + m.at(r, 2) * c[2] + m.at(r, 3);
         if (clip[3] < 0.05f) {
             box = {0, 0, draw_width, draw_height};
-            return;
+            return true;
         }
         const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * float(draw_width);
         const float y = (clip[1] / clip[3] * 0.5f + 0.5f) * float(draw_height);
         const float r = s.size * 0.5f * pixels_per_metre_at_1m / depth + 2;
-        box.x0 = std::min(box.x0, int(std::floor(x - r)));
-        box.y0 = std::min(box.y0, int(std::floor(y - r)));
-        box.x1 = std::max(box.x1, int(std::ceil(x + r)));
-        box.y1 = std::max(box.y1, int(std::ceil(y + r)));
+        const ParticleLayer::Box own{int(std::floor(x - r)), int(std::floor(y - r)), int(std::ceil(x + r)),
+                                     int(std::ceil(y + r))};
+        if (own.x1 <= 0 || own.y1 <= 0 || own.x0 >= draw_width || own.y0 >= draw_height) return false;
+        box.x0 = std::min(box.x0, own.x0);
+        box.y0 = std::min(box.y0, own.y0);
+        box.x1 = std::max(box.x1, own.x1);
+        box.y1 = std::max(box.y1, own.y1);
+        return true;
     };
     for (const ParticleBatch& b : frame.particle_batches) {
         const std::size_t first = instances.size(), layer_first = layer_instances.size();
@@ -567,7 +574,7 @@ void Renderer::Impl::draw_particles(const SceneFrame& frame) {
             const float depth = dot(Vec3{s.x, s.y, s.z} - view.eye, view.forward);
             const bool large =
                 layer_scene != 0 && s.size * pixels_per_metre_at_1m >= layer_share * float(draw_height) * depth;
-            if (large) add_to_box(s, depth);
+            if (large && !add_to_box(s, depth)) continue;
             (large ? layer_instances : instances).push_back(s);
         }
         if (instances.size() > first)

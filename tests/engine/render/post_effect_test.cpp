@@ -184,6 +184,19 @@ TEST_F(PostEffects, ParticlesFillingTheViewLookTheSameInTheHalfResolutionLayer) 
     EXPECT_GT(rgb_at(layered, width / 2, height / 2)[1], rgb_at(layered, width / 2 + 10, height / 2)[1] + 0.3f);
 }
 
+// Smoke left behind, large but wholly off the screen, draws nothing: the frame is the one
+// without it, and no half-resolution layer is made for it.
+TEST_F(PostEffects, ALargeSpriteOffTheScreenMakesNoLayer) {
+    blur->kind = PostEffectKind::radial_blur;
+    blur->amount = 0.3f;
+    const Pixels without = step_and_draw();
+    const int calls = renderer->stats().draw_calls;
+    still_particle(world, {10, 0, 2}, 3, {0.9f, 0.9f, 0.9f, 0.5f}, false);  // beside the view
+    const Pixels with = step_and_draw();
+    EXPECT_EQ(with.rgba, without.rgba);
+    EXPECT_EQ(renderer->stats().draw_calls, calls);
+}
+
 // While no post effects are on, the renderer readies them a step a frame; those frames, and
 // the first ones with effects (particles in the half-resolution layer and not, covering and
 // adding light), look as they do from a renderer that readied nothing.
