@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 
 namespace engine {
 
@@ -42,31 +41,38 @@ PostChain::~PostChain() {
 }
 
 bool PostChain::init(std::string& error) {
+    auto make = [&](Effects& e, const std::string& source, const char* name) {
+        auto linked = gl::link_program(name, shaders::post_vertex, source.c_str(), error);
+        if (!linked) return false;
+        e.program = gl::Program(*linked);
+        e.radial_amount = e.program.uniform("u_radial");
+        e.motion_amount = e.program.uniform("u_motion");
+        e.pixels = e.program.uniform("u_pixels");
+        e.frag_offset = e.program.uniform("u_frag_offset");
+        e.half_origin = e.program.uniform("u_half_origin");
+        e.half_size = e.program.uniform("u_half_size");
+        e.half_pixels = e.program.uniform("u_half_pixels");
+        glUseProgram(e.program.id());
+        glUniform1i(e.program.uniform("u_image"), 0);
+        glUniform1i(e.program.uniform("u_share"), 1);
+        glUniform1i(e.program.uniform("u_history"), 1);
+        return true;
+    };
     for (int i = 0; i < 4; ++i) {
         const std::string radial = std::string("#version 300 es\n#define RADIAL ") + std::to_string(i & 1) + "\n";
         const std::string second = std::to_string(i >> 1) + "\n" + shaders::post_share;
-        for (auto [effects, source, name] :
-             {std::tuple{half_, radial + "#define MOTION " + second + shaders::post_half_fragment, "post effects at half size"},
-              std::tuple{picture_, radial + "#define HALF " + second + shaders::post_fragment, "post effects"}}) {
-            // Never drawn: the half-size pass with nothing to do, the radial blur without it.
-            if (effects == half_ ? i == 0 : i == 1) continue;
-            auto linked = gl::link_program(name, shaders::post_vertex, source.c_str(), error);
-            if (!linked) return false;
-            Effects& e = effects[i];
-            e.program = gl::Program(*linked);
-            e.radial_amount = e.program.uniform("u_radial");
-            e.motion_amount = e.program.uniform("u_motion");
-            e.pixels = e.program.uniform("u_pixels");
-            e.frag_offset = e.program.uniform("u_frag_offset");
-            e.half_origin = e.program.uniform("u_half_origin");
-            e.half_size = e.program.uniform("u_half_size");
-            e.half_pixels = e.program.uniform("u_half_pixels");
-            glUseProgram(e.program.id());
-            glUniform1i(e.program.uniform("u_image"), 0);
-            glUniform1i(e.program.uniform("u_share"), 1);
-            glUniform1i(e.program.uniform("u_history"), 1);
-        }
+        // Never drawn: the half-size pass with nothing to do, the radial blur without it.
+        if (i != 0 && !make(half_[i], radial + "#define MOTION " + second + shaders::post_half_fragment,
+                            "post effects at half size"))
+            return false;
+        if (i != 1 &&
+            !make(picture_[i], radial + "#define OWN 1\n#define HALF " + second + shaders::post_fragment, "post effects"))
+            return false;
     }
+    if (!make(long_smear_, std::string("#version 300 es\n#define RADIAL 1\n#define OWN 0\n#define HALF 1\n") +
+                               shaders::post_share + shaders::post_fragment,
+              "post effects where the smear is long"))
+        return false;
     glGenVertexArrays(1, &empty_vao_);
     return true;
 }
@@ -132,8 +138,8 @@ void PostChain::half_pass(const Amounts& amounts, bool history, float motion, GL
 }
 
 void PostChain::picture_pass(const Amounts& amounts, float motion, const Sources& from, int width, int height,
-                             int offset_y) {
-    const Effects& e = picture_[(amounts.radial_blur > 0 ? 1 : 0) + (from.share ? 2 : 0)];
+                             int offset_y, bool long_smear) {
+    const Effects& e = long_smear ? long_smear_ : picture_[(amounts.radial_blur > 0 ? 1 : 0) + (from.share ? 2 : 0)];
     glViewport(0, -offset_y, width, height);
     glUseProgram(e.program.id());
     glUniform1f(e.radial_amount, amounts.radial_blur);
@@ -158,11 +164,45 @@ int PostChain::finish(const Amounts& amounts, GLuint target, int width, int heig
     glBindFramebuffer(GL_FRAMEBUFFER, motion ? with_history_[1 - current_] : share_.framebuffer);
     half_pass(amounts, motion, blend, scene_.texture, width, height, 0, rows);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    picture_pass(amounts, blend, {scene_.texture, share_.texture, 0, rows}, width, height, 0);
+    const Sources from{scene_.texture, share_.texture, 0, rows};
+    const Box own = own_share_box(amounts, width, height);
+    int draws = 1;
+    if (own.x1 - own.x0 >= width && own.y1 - own.y0 >= height) {
+        picture_pass(amounts, blend, from, width, height, 0);
+    } else {
+        // The box around the centre, where some smears are short, with the scene's own share;
+        // the rows below and above it and the columns beside it take the blur alone.
+        const Box parts[] = {own, {0, 0, width, own.y0}, {0, own.y1, width, height}, {0, own.y0, own.x0, own.y1},
+                             {own.x1, own.y0, width, own.y1}};
+        glEnable(GL_SCISSOR_TEST);
+        draws = 0;
+        for (const Box& b : parts) {
+            if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
+            glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+            picture_pass(amounts, blend, from, width, height, 0, &b != &parts[0]);
+            ++draws;
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
     unbind_textures();
     history_valid_ = motion;
     if (motion) current_ = 1 - current_;
-    return 2;
+    return 1 + draws;
+}
+
+// The smear is length(towards * pixels) = radial × a pixel's distance from the centre (as
+// post_fragment works it out): blurred_share() is 1 from 4 pixels of smear on, and the
+// scene's own share 0. Every pixel whose centre is further than that from the centre across
+// or up lies outside the box (a pixel's worth of margin for rounding); the box may be the
+// whole picture.
+PostChain::Box PostChain::own_share_box(const Amounts& amounts, int width, int height) {
+    if (!(amounts.radial_blur > 0)) return {0, 0, width, height};
+    constexpr float full_share_reach = 4.0f;  // post_share's blurred_share()
+    const float reach = full_share_reach / amounts.radial_blur + 1;
+    const float cx = float(width) / 2, cy = float(height) / 2;
+    auto clamped = [](float v, int hi) { return int(std::clamp(v, 0.0f, float(hi))); };
+    return {clamped(std::floor(cx - reach), width), clamped(std::floor(cy - reach), height),
+            clamped(std::ceil(cx + reach), width), clamped(std::ceil(cy + reach), height)};
 }
 
 // Each of finish()'s passes once, into the surface it draws into (a software renderer compiles
@@ -183,9 +223,10 @@ void PostChain::warm_up(int step, GLuint target, int width, int height) {
             glBindFramebuffer(GL_FRAMEBUFFER, with_history_[1 - current_]);
             half_pass(step == 2 ? motion : both, true, 0, scene_.texture, width, height, 0, rows);
             break;
-        default:  // the picture, with and without radial blur
+        default:  // the picture, with and without radial blur, and where the smear is long
             glBindFramebuffer(GL_FRAMEBUFFER, target);
-            picture_pass(step == 4 ? both : motion, 0, {scene_.texture, share_.texture, 0, rows}, width, height, 0);
+            picture_pass(step == 5 ? motion : both, 0, {scene_.texture, share_.texture, 0, rows}, width, height, 0,
+                         step == 6);
             break;
     }
     unbind_textures();

@@ -7,7 +7,9 @@
 // in); the second draws the picture into the caller's framebuffer, the scene's own pixels
 // where the smear is short and the blur where it is not, mixed with the history. The smears
 // are long and the history's past is smeared, so at half size both look the same for a
-// quarter of the taps, and no picture-sized history is copied out. A frame drawn again at
+// quarter of the taps, and no picture-sized history is copied out. Outside a box around the
+// centre every smear is long: there a program without the scene's own tap draws the picture.
+// A frame drawn again at
 // another size (a screenshot) brings its own scene texture to apply_once(), a band of rows at
 // a time, and blends no history.
 
@@ -55,7 +57,7 @@ public:
     // it draws into, the first time it does). Called before the frame's scene is drawn into
     // `target`, with a scissor rectangle set: what lands in `target` the scene covers, and the
     // surfaces are drawn whole before they are read.
-    static constexpr int warm_steps = 6;
+    static constexpr int warm_steps = 7;
     void warm_up(int step, GLuint target, int width, int height);
     // A frame drawn without motion blur breaks the history.
     void forget_history() { history_valid_ = false; }
@@ -75,7 +77,15 @@ private:
         GLuint scene = 0, share = 0;
         int half_y = 0, texture_rows = 0;
     };
-    void picture_pass(const Amounts& amounts, float motion, const Sources& from, int width, int height, int offset_y);
+    // `long_smear`: with the program for pixels whose smear is long (radial blur and a share).
+    void picture_pass(const Amounts& amounts, float motion, const Sources& from, int width, int height, int offset_y,
+                      bool long_smear = false);
+    // The pixel rectangle (x0, y0 to x1, y1, GL's rows) outside which the picture has none of
+    // the scene's own share.
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    static Box own_share_box(const Amounts& amounts, int width, int height);
 
     // Each pass with (index bit 0) radial blur and (bit 1) the history kept (half size) or the
     // half-size share added (the picture): each program holds only its own work, and those
@@ -87,6 +97,7 @@ private:
         GLint half_origin = -1, half_size = -1, half_pixels = -1;
     };
     Effects half_[4], picture_[4];
+    Effects long_smear_;  // the picture with radial blur and a share, without the scene's own share
     GLuint empty_vao_ = 0;
     GLuint depth_ = 0;
     OffscreenSurface scene_, share_;

@@ -32,6 +32,7 @@ namespace engine {
 namespace {
 
 constexpr int max_copies = 10000;
+constexpr int sprite_vertices = 18;  // a particle's octagon, as six triangles
 // The surface shader's noise stays bound here; the post effects and the UI use units 0 and 1.
 constexpr int noise_unit = 2;
 
@@ -187,14 +188,26 @@ bool Renderer::Impl::init(std::string& error, bool make_noise) {
 
     glGenVertexArrays(1, &empty_vao);
     if (make_noise && !(noise_texture = make_noise_texture(error))) return false;
-    // Particles: a shared quad's corners, and one instance record a particle.
+    // Particles: a shared octagon's corners, and one instance record a particle. A sprite shows
+    // nothing from its corner's distance 1 out (particle_fragment), so the square's corners
+    // outside the octagon touching that circle would be shaded for nothing: a sixth of it.
     glGenVertexArrays(1, &particle_vao);
     glGenBuffers(1, &corner_vbo);
     glGenBuffers(1, &instance_vbo);
     glBindVertexArray(particle_vao);
-    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    std::array<float, sprite_vertices * 2> corners{};
+    {
+        constexpr float s = std::numbers::sqrt2_v<float> - 1;  // tan 22.5°: the edges touch the circle
+        const float ring[8][2] = {{1, s}, {s, 1}, {-s, 1}, {-1, s}, {-1, -s}, {-s, -1}, {s, -1}, {1, -s}};
+        for (int t = 0; t < 6; ++t)  // a fan from the first corner
+            for (int v = 0; v < 3; ++v) {
+                const int c = v == 0 ? 0 : t + v;
+                corners[std::size_t(t * 6 + v * 2)] = ring[c][0];
+                corners[std::size_t(t * 6 + v * 2 + 1)] = ring[c][1];
+            }
+    }
     glBindBuffer(GL_ARRAY_BUFFER, corner_vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
@@ -530,6 +543,9 @@ void Renderer::Impl::draw_particles(const SceneFrame& frame) {
     constexpr float layer_share = 1.0f / 8;
     const float pixels_per_metre_at_1m = float(draw_height) / (2 * view.tan_y);
     ParticleLayer::Box box{draw_width, draw_height, 0, 0};
+    // Grows the box by the pixels a large sprite may cover (its square and two pixels round
+    // it). False when none of them is on the screen: the sprite draws nothing, and a layer
+    // holding only such sprites (smoke left behind) would be made and copied for nothing.
     auto add_to_box = [&](const ParticleInstance& s, float depth) {
         const float c[4] = {s.x, s.y, s.z, 1};
         const Mat4& m = view.view_proj;
@@ -537,15 +553,19 @@ void Renderer::Impl::draw_particles(const SceneFrame& frame) {
         for (int r = 0; r < 4; ++r) clip[r] = m.at(r, 0) * c[0] + m.at(r, 1) * c[1] + m.at(r, 2) * c[2] + m.at(r, 3);
         if (clip[3] < 0.05f) {
             box = {0, 0, draw_width, draw_height};
-            return;
+            return true;
         }
         const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * float(draw_width);
         const float y = (clip[1] / clip[3] * 0.5f + 0.5f) * float(draw_height);
         const float r = s.size * 0.5f * pixels_per_metre_at_1m / depth + 2;
-        box.x0 = std::min(box.x0, int(std::floor(x - r)));
-        box.y0 = std::min(box.y0, int(std::floor(y - r)));
-        box.x1 = std::max(box.x1, int(std::ceil(x + r)));
-        box.y1 = std::max(box.y1, int(std::ceil(y + r)));
+        const ParticleLayer::Box own{int(std::floor(x - r)), int(std::floor(y - r)), int(std::ceil(x + r)),
+                                     int(std::ceil(y + r))};
+        if (own.x1 <= 0 || own.y1 <= 0 || own.x0 >= draw_width || own.y0 >= draw_height) return false;
+        box.x0 = std::min(box.x0, own.x0);
+        box.y0 = std::min(box.y0, own.y0);
+        box.x1 = std::max(box.x1, own.x1);
+        box.y1 = std::max(box.y1, own.y1);
+        return true;
     };
     for (const ParticleBatch& b : frame.particle_batches) {
         const std::size_t first = instances.size(), layer_first = layer_instances.size();
@@ -554,7 +574,7 @@ void Renderer::Impl::draw_particles(const SceneFrame& frame) {
             const float depth = dot(Vec3{s.x, s.y, s.z} - view.eye, view.forward);
             const bool large =
                 layer_scene != 0 && s.size * pixels_per_metre_at_1m >= layer_share * float(draw_height) * depth;
-            if (large) add_to_box(s, depth);
+            if (large && !add_to_box(s, depth)) continue;
             (large ? layer_instances : instances).push_back(s);
         }
         if (instances.size() > first)
@@ -598,9 +618,9 @@ void Renderer::Impl::draw_particles(const SceneFrame& frame) {
             else
                 glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             glUniform1i(p_additive, b.additive ? 1 : 0);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(b.count));
+            glDrawArraysInstanced(GL_TRIANGLES, 0, sprite_vertices, GLsizei(b.count));
             ++stats.draw_calls;
-            stats.triangles += int(b.count) * 2;
+            stats.triangles += int(b.count) * sprite_vertices / 3;
         }
     };
     // Systems keep their order: the layer goes over the small sprites of its own systems and

@@ -388,7 +388,8 @@ void main() {
 
 const char* const post_fragment = R"(
 // RADIAL and HALF (PostChain): 1 when the picture takes the radial blur, post_half_fragment's
-// share of the picture.
+// share of the picture. OWN 0: a program for the pixels whose smear is long (blurred_share
+// 1), which have none of the scene's own share, so its tap is not taken.
 uniform sampler2D u_image;  // the scene, at the picture's size
 uniform sampler2D u_share;  // post_half_fragment's share
 uniform vec2 u_pixels;      // the picture's size
@@ -404,7 +405,9 @@ uniform vec2 u_half_size;
 out vec4 frag;
 void main() {
     vec2 pixel = gl_FragCoord.xy + u_frag_offset;
-#if RADIAL
+#if RADIAL && !OWN
+    vec3 c = vec3(0.0);
+#elif RADIAL
     // The scene's own share: its pixel at the middle of the smear (where the taps average).
     vec2 uv = pixel / u_pixels;
     vec2 towards = (vec2(0.5) - uv) * u_radial;

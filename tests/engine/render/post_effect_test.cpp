@@ -117,6 +117,33 @@ TEST_F(PostEffects, RadialBlurSmearsEdgesTowardsTheCentreAndLeavesTheMiddle) {
     EXPECT_GT(changed, 1);
 }
 
+// Outside a box around the centre the picture is drawn without the scene's own share (every
+// smear there is long): the same picture, to the byte, as one pass over all of it gives (the
+// frame drawn again through submit_post, which takes that one pass).
+TEST_F(PostEffects, ARadialBlurDrawnApartWhereTheSmearIsLongIsThePictureOfOnePass) {
+    blur->kind = PostEffectKind::radial_blur;
+    for (float amount : {0.3f, 0.15f, 0.06f}) {  // a box of some 30, 55 and all of 96 x 64 pixels
+        blur->amount = amount;
+        const Pixels live = step_and_draw();
+        std::string error;
+        auto scene = RenderTarget::create(width, height, {.depth = true, .texture = true}, error);
+        ASSERT_TRUE(scene) << error;
+        auto again = RenderTarget::create(width, height, {.depth = false, .texture = false}, error);
+        ASSERT_TRUE(again) << error;
+        const SceneFrame frame = renderer->gather(world, width, height);
+        scene->bind();
+        renderer->submit_scene(frame, width, height);
+        again->bind();
+        renderer->submit_post(frame, scene->texture(), width, height);
+        const Pixels one_pass = again->read_pixels();
+        ASSERT_EQ(live.rgba.size(), one_pass.rgba.size());
+        std::size_t apart = 0;
+        for (std::size_t i = 0; i < live.rgba.size(); ++i) apart += live.rgba[i] != one_pass.rgba[i];
+        EXPECT_EQ(apart, 0u) << "radial blur " << amount;
+        RenderTarget::unbind();
+    }
+}
+
 // One still particle: emitted at once, not moving, not fading, living long.
 ParticleSystem& still_particle(World& world, Vec3 at, float size, Color colour, bool additive) {
     GameObject& o = world.create(additive ? "Spark" : "Smoke");
@@ -155,6 +182,19 @@ TEST_F(PostEffects, ParticlesFillingTheViewLookTheSameInTheHalfResolutionLayer) 
     }
     // The spark adds its green over the smoke in the middle.
     EXPECT_GT(rgb_at(layered, width / 2, height / 2)[1], rgb_at(layered, width / 2 + 10, height / 2)[1] + 0.3f);
+}
+
+// Smoke left behind, large but wholly off the screen, draws nothing: the frame is the one
+// without it, and no half-resolution layer is made for it.
+TEST_F(PostEffects, ALargeSpriteOffTheScreenMakesNoLayer) {
+    blur->kind = PostEffectKind::radial_blur;
+    blur->amount = 0.3f;
+    const Pixels without = step_and_draw();
+    const int calls = renderer->stats().draw_calls;
+    still_particle(world, {10, 0, 2}, 3, {0.9f, 0.9f, 0.9f, 0.5f}, false);  // beside the view
+    const Pixels with = step_and_draw();
+    EXPECT_EQ(with.rgba, without.rgba);
+    EXPECT_EQ(renderer->stats().draw_calls, calls);
 }
 
 // While no post effects are on, the renderer readies them a step a frame; those frames, and
