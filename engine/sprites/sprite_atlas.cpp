@@ -76,10 +76,11 @@ Bitmap half_level(const Bitmap& level) {
 
 namespace {
 
-// The pages a picture goes on: its kind and, for a named set, the set's name. Only bilingual
-// sprites have Arabic pictures (SpriteLibrary::pictures).
+// The pages a picture goes on: its kind and its sprite's set (the Arabic pictures of each set
+// apart too, so that a scene in Arabic holds only its own). Only bilingual sprites have Arabic
+// pictures (SpriteLibrary::pictures).
 std::pair<PageKind, std::string_view> pages_of(const SpriteLibrary::Picture& p) {
-    if (p.language == Language::arabic) return {PageKind::arabic, {}};
+    if (p.language == Language::arabic) return {PageKind::arabic, p.sprite->pages};
     if (!p.sprite->pages.empty()) return {PageKind::named_set, p.sprite->pages};
     return {PageKind::main, {}};
 }

@@ -13,9 +13,10 @@
 // The places depend on the sprites' sizes alone: plan_atlas gives them without painting (an
 // atlas read back from a cache is checked against them).
 //
-// Pictures are packed in sets of pages of their own: the Arabic pictures of bilingual sprites;
-// each named set of the others (SpriteDef::pages: sprites that only some scenes draw); and the
-// rest, the main pages (language-neutral and English pictures, the language a game starts in).
+// Pictures are packed in sets of pages of their own: each named set (SpriteDef::pages: sprites
+// that only some scenes draw); the rest, the main pages (language-neutral and English pictures,
+// the language a game starts in); and the Arabic pictures of bilingual sprites, apart for each
+// of those sets.
 // Only the main pages are needed from the start: the others can stay off the GPU until a
 // picture of theirs is drawn, and leave it while none is.
 

@@ -190,6 +190,9 @@ TEST(SpriteAtlas, ArabicPicturesAndNamedSetsHavePagesOfTheirOwnLetGoOnArrival) {
     }
     lib.sprites.push_back({"bg", "t", 20, 20, {filled(RectOp{{0, 0}, {20, 20}, 0}, Color::green())}});
     lib.sprites.back().pages = "garage";
+    lib.sprites.push_back(lib.sprites[1]);  // "word", bilingual
+    lib.sprites.back().name = "sign";
+    lib.sprites.back().pages = "garage";
     std::string error;
     const auto atlas = build_atlas(lib, error, 128);
     ASSERT_TRUE(atlas) << error;
@@ -203,8 +206,13 @@ TEST(SpriteAtlas, ArabicPicturesAndNamedSetsHavePagesOfTheirOwnLetGoOnArrival) {
     EXPECT_EQ(kind_of("bg"), PageKind::named_set);
     EXPECT_EQ(page_of("word"), page_of("red")) << "English and neutral share pages";
     EXPECT_EQ(page_of("car"), page_of("rival")) << "a set shares its pages";
-    EXPECT_EQ(std::set<std::size_t>({page_of("red"), page_of("car"), page_of("bg"), page_of("word.ar")}).size(), 4u)
-        << "each set on pages of its own";
+    EXPECT_EQ(kind_of("sign.ar"), PageKind::arabic);
+    EXPECT_EQ(page_of("sign"), page_of("bg"));
+    EXPECT_EQ(std::set<std::size_t>({page_of("red"), page_of("car"), page_of("bg"), page_of("word.ar"),
+                                     page_of("sign.ar")})
+                  .size(),
+              5u)
+        << "each set on pages of its own, and the Arabic pictures of each";
 
     const std::vector<bool> needed = pages_needed_at_start(*atlas);
     AtlasPages pages(needed);
