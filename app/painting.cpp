@@ -85,10 +85,10 @@ std::unique_ptr<engine::UiPainter> Painting::finish(std::string& error) {
     auto painter = engine::UiPainter::create(sprites_, std::move(*up.textures), error);
     if (painter && !cache_folder_.empty()) {
         const std::uint64_t key = engine::atlas_key(sprites_);
-        painter->set_page_source([key, file = engine::atlas_cache_path(cache_folder_, key)](engine::SpriteAtlas& atlas,
-                                                                                           std::size_t page) {
+        painter->set_page_source([key, file = engine::atlas_cache_path(cache_folder_, key)](
+                                     const engine::SpriteAtlas& atlas, std::size_t page, const engine::PageRows& rows) {
             std::string why;
-            if (engine::read_atlas_cache_page(file, key, atlas, page, why)) return true;
+            if (engine::stream_atlas_cache_page(file, key, atlas, page, rows, why)) return true;
             engine::log::info("UI atlas: page {} not read back from {} ({}); painting it", page, file.string(), why);
             return false;
         });

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <type_traits>
 #include <variant>
 
@@ -129,25 +130,57 @@ void hash_code(KeyHash& h) {
     for (const std::string& path : libraries) h.file(path);
 }
 
-// A checksum of pixels, fast enough for tens of megabytes: four 64-bit lanes.
-std::uint64_t checksum(const std::uint8_t* data, std::size_t size) {
-    std::uint64_t lane[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull};
-    const auto mix = [](std::uint64_t h, std::uint64_t w) {
+// A checksum of pixels, fast enough for tens of megabytes: four 64-bit lanes over blocks of
+// 32 bytes, then the bytes left over. Fed in pieces (a level read a band at a time) it gives
+// what one call over the whole would.
+class Checksum {
+public:
+    void add(const std::uint8_t* data, std::size_t size) {
+        size_ += size;
+        while (size > 0 && (held_ > 0 || size < block)) {  // complete a block begun before
+            const std::size_t n = std::min(block - held_, size);
+            std::memcpy(tail_.data() + held_, data, n);
+            held_ += n;
+            data += n;
+            size -= n;
+            if (held_ < block) return;
+            mix_block(tail_.data());
+            held_ = 0;
+        }
+        for (; size >= block; data += block, size -= block) mix_block(data);
+        std::memcpy(tail_.data(), data, size);
+        held_ = size;
+    }
+    std::uint64_t value() const {
+        std::uint64_t h = size_;
+        for (std::size_t i = 0; i < held_; ++i) h = mix(h, tail_[i]);
+        for (std::uint64_t l : lane_) h = mix(h, l);
+        return h;
+    }
+
+private:
+    static constexpr std::size_t block = 32;
+    static std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
         h ^= w * 0x87c37b91114253d5ull;
         h = (h << 31) | (h >> 33);
         return h * 0x4cf5ad432745937full;
-    };
-    std::size_t i = 0;
-    for (; i + 32 <= size; i += 32)
-        for (int k = 0; k < 4; ++k) {
+    }
+    void mix_block(const std::uint8_t* data) {
+        for (std::size_t k = 0; k < 4; ++k) {
             std::uint64_t w;
-            std::memcpy(&w, data + i + std::size_t(k) * 8, 8);
-            lane[k] = mix(lane[k], w);
+            std::memcpy(&w, data + k * 8, 8);
+            lane_[k] = mix(lane_[k], w);
         }
-    std::uint64_t h = size;
-    for (; i < size; ++i) h = mix(h, data[i]);
-    for (std::uint64_t l : lane) h = mix(h, l);
-    return h;
+    }
+    std::uint64_t lane_[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull};
+    std::array<std::uint8_t, block> tail_{};
+    std::size_t held_ = 0, size_ = 0;
+};
+
+std::uint64_t checksum(const std::uint8_t* data, std::size_t size) {
+    Checksum sum;
+    sum.add(data, size);
+    return sum.value();
 }
 
 std::size_t level_bytes(const Bitmap& b) { return std::size_t(b.width) * std::size_t(b.height) * 4; }
@@ -224,6 +257,70 @@ std::uint64_t atlas_key(const SpriteLibrary& library, int page_size) {
     return h.value();
 }
 
+namespace {
+
+// A cache file opened and found to be of the planned atlas: its page facts and where each
+// page's levels begin. Its pixels are not read yet.
+class OpenCache {
+public:
+    ~OpenCache() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenCache(const OpenCache&) = delete;
+    OpenCache& operator=(const OpenCache&) = delete;
+
+    // Null, with the reason, when the file is missing or not of this key and layout.
+    static std::unique_ptr<OpenCache> open(const std::filesystem::path& file, std::uint64_t key,
+                                           const SpriteAtlas& planned, std::string& why) {
+        std::unique_ptr<OpenCache> f(new OpenCache(::open(file.c_str(), O_RDONLY | O_CLOEXEC)));
+        const auto refuse = [&](const char* reason) {
+            why = reason;
+            return nullptr;
+        };
+        if (f->fd_ < 0) return refuse("there is none");
+        FileHeader header;
+        if (!f->read_at(&header, sizeof header, 0) || header.magic != magic) return refuse("not an atlas cache file");
+        if (header.version != format_version) return refuse("written by another version");
+        if (header.key != key) return refuse("painted from other sprites, fonts or code");
+        if (header.pages != planned.pages.size()) return refuse("another number of pages");
+        f->pages.resize(planned.pages.size());
+        if (!f->read_at(f->pages.data(), f->pages.size() * sizeof(PageHeader), sizeof header)) return refuse("cut short");
+        std::size_t expected = sizeof header + f->pages.size() * sizeof(PageHeader);
+        for (std::size_t p = 0; p < f->pages.size(); ++p) {
+            if (f->pages[p].width != std::uint32_t(planned.pages[p].width) ||
+                f->pages[p].height != std::uint32_t(planned.pages[p].height))
+                return refuse("pages of other sizes");
+            f->offsets.push_back(expected);
+            expected += page_bytes(planned.pages[p]);
+        }
+        struct stat facts {};
+        if (::fstat(f->fd_, &facts) != 0 || std::size_t(facts.st_size) != expected)
+            return refuse("not of the size its pages make");
+        return f;
+    }
+
+    bool read_at(void* to, std::size_t size, std::size_t offset) const {
+        auto* p = static_cast<char*>(to);
+        while (size > 0) {
+            const ssize_t n = ::pread(fd_, p, size, off_t(offset));
+            if (n <= 0) return false;
+            p += n;
+            size -= std::size_t(n);
+            offset += std::size_t(n);
+        }
+        return true;
+    }
+
+    std::vector<PageHeader> pages;
+    std::vector<std::size_t> offsets;  // of each page's first level
+
+private:
+    explicit OpenCache(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+}  // namespace
+
 bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned, std::string& why,
                       const PageDone& done, const std::function<void(std::size_t page)>& before,
                       const PageWanted& wanted) {
@@ -232,43 +329,10 @@ bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, Spri
         why = std::move(reason);
         return false;
     };
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return refuse("there is none");
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    const auto read_at = [fd](void* to, std::size_t size, std::size_t offset) {
-        auto* p = static_cast<char*>(to);
-        while (size > 0) {
-            const ssize_t n = ::pread(fd, p, size, off_t(offset));
-            if (n <= 0) return false;
-            p += n;
-            size -= std::size_t(n);
-            offset += std::size_t(n);
-        }
-        return true;
-    };
-    FileHeader header;
-    if (!read_at(&header, sizeof header, 0) || header.magic != magic) return refuse("not an atlas cache file");
-    if (header.version != format_version) return refuse("written by another version");
-    if (header.key != key) return refuse("painted from other sprites, fonts or code");
-    if (header.pages != planned.pages.size()) return refuse("another number of pages");
-    std::vector<PageHeader> pages(planned.pages.size());
-    if (!read_at(pages.data(), pages.size() * sizeof(PageHeader), sizeof header)) return refuse("cut short");
-    std::vector<std::size_t> offsets;
-    std::size_t expected = sizeof header + pages.size() * sizeof(PageHeader);
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (pages[p].width != std::uint32_t(planned.pages[p].width) ||
-            pages[p].height != std::uint32_t(planned.pages[p].height))
-            return refuse("pages of other sizes");
-        offsets.push_back(expected);
-        expected += page_bytes(planned.pages[p]);
-    }
-    struct stat facts {};
-    if (::fstat(fd, &facts) != 0 || std::size_t(facts.st_size) != expected) return refuse("not of the size its pages make");
+    const auto f = OpenCache::open(file, key, planned, why);
+    if (!f) return refuse(why);
     // Page by page, each handed on as soon as it is read and found sound.
-    for (std::size_t p = 0; p < pages.size(); ++p) {
+    for (std::size_t p = 0; p < f->pages.size(); ++p) {
         if (wanted && !wanted(p)) {
             planned.mips[p].clear();
             if (done) done(planned, p);
@@ -277,31 +341,62 @@ bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, Spri
         if (before) before(p);
         planned.mips[p].clear();
         for (auto [w, h] : mip_sizes(planned.pages[p].width, planned.pages[p].height)) planned.mips[p].push_back({w, h, {}});
-        std::size_t at = offsets[p];
+        std::size_t at = f->offsets[p];
         std::uint64_t sum = 0;
         for (Bitmap* level : levels_of(planned, p)) {
             level->rgba.resize(level_bytes(*level));
-            if (!read_at(level->rgba.data(), level->rgba.size(), at)) return refuse("cut short");
+            if (!f->read_at(level->rgba.data(), level->rgba.size(), at)) return refuse("cut short");
             at += level->rgba.size();
             sum = sum * 31 + checksum(level->rgba.data(), level->rgba.size());
         }
-        if (sum != pages[p].checksum) return refuse("its pixels do not match their checksum");
+        if (sum != f->pages[p].checksum) return refuse("its pixels do not match their checksum");
         if (done) done(planned, p);
+    }
+    return true;
+}
+
+bool stream_atlas_cache_page(const std::filesystem::path& file, std::uint64_t key, const SpriteAtlas& planned,
+                             std::size_t page, const PageRows& rows, std::string& why) {
+    if (page >= planned.pages.size()) {
+        why = "no page " + std::to_string(page);
+        return false;
+    }
+    const auto f = OpenCache::open(file, key, planned, why);
+    if (!f) return false;
+    constexpr std::size_t band_bytes = std::size_t(1) << 20;
+    std::vector<std::uint8_t> band;
+    std::vector<std::pair<int, int>> levels{{planned.pages[page].width, planned.pages[page].height}};
+    for (auto size : mip_sizes(levels[0].first, levels[0].second)) levels.push_back(size);
+    std::size_t at = f->offsets[page];
+    std::uint64_t sum = 0;
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+        const auto [width, height] = levels[level];
+        const std::size_t row_bytes = std::size_t(width) * 4;
+        const int band_rows = int(std::clamp<std::size_t>(band_bytes / row_bytes, 1, std::size_t(height)));
+        band.resize(std::size_t(band_rows) * row_bytes);
+        Checksum level_sum;
+        for (int y = 0; y < height; y += band_rows) {
+            const int n = std::min(band_rows, height - y);
+            const std::size_t bytes = std::size_t(n) * row_bytes;
+            if (!f->read_at(band.data(), bytes, at)) {
+                why = "cut short";
+                return false;
+            }
+            at += bytes;
+            level_sum.add(band.data(), bytes);
+            rows(level, width, y, n, band.data());
+        }
+        sum = sum * 31 + level_sum.value();
+    }
+    if (sum != f->pages[page].checksum) {
+        why = "its pixels do not match their checksum";
+        return false;
     }
     return true;
 }
 
 bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned, std::string& why) {
     return read_atlas_cache(file, key, planned, why, {});
-}
-
-bool read_atlas_cache_page(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned,
-                           std::size_t page, std::string& why) {
-    if (page >= planned.pages.size()) {
-        why = "no page " + std::to_string(page);
-        return false;
-    }
-    return read_atlas_cache(file, key, planned, why, {}, {}, [page](std::size_t p) { return p == page; });
 }
 
 AtlasCacheWriter::AtlasCacheWriter(const std::filesystem::path& file, std::uint64_t key, const SpriteAtlas& planned)

@@ -36,9 +36,14 @@ namespace engine {
 [[nodiscard]] bool read_atlas_cache(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned,
                                     std::string& why);
 
-// Fills page `page` of `planned` alone (a page let go, wanted again) from `file`, as above.
-[[nodiscard]] bool read_atlas_cache_page(const std::filesystem::path& file, std::uint64_t key, SpriteAtlas& planned,
-                                         std::size_t page, std::string& why);
+// Reads page `page` of `planned` alone from `file` (a page let go, drawn from again), a band
+// of rows at a time through one buffer of about a megabyte, each band to `rows` as soon as it
+// is read: the page, then its mip levels. Nothing the size of a page is held. False, with the
+// reason, when the file is missing or not a sound copy of that atlas; bands handed on before
+// that was found out may be wrong.
+[[nodiscard]] bool stream_atlas_cache_page(const std::filesystem::path& file, std::uint64_t key,
+                                           const SpriteAtlas& planned, std::size_t page, const PageRows& rows,
+                                           std::string& why);
 
 // Which pages are read (all when empty): the others go to `done` with no pixels, unread and
 // unchecked (pages nobody draws from at the start).

@@ -88,6 +88,10 @@ inline constexpr int atlas_page_size = 2048;
 // Makes the mip levels of page `page` from its pixels.
 void add_mip_levels(SpriteAtlas& atlas, std::size_t page);
 
+// Rows of a page's level handed on as they come: level 0 is the page, 1, 2, ... its mip levels;
+// `rows` rows of `width` RGBA pixels from row `first_row` (rows from the top).
+using PageRows = std::function<void(std::size_t level, int width, int first_row, int rows, const std::uint8_t* rgba)>;
+
 // Called on a painting thread once page `page` of `atlas` has all its pixels and mip levels;
 // it may take them (move them out). Pages finish in about their order.
 using PageDone = std::function<void(SpriteAtlas& atlas, std::size_t page)>;

@@ -48,24 +48,32 @@ Fill fill_of(const Image& image) {
     return {method, image.fill_amount(), float(int(image.fill_origin)) + (image.fill_clockwise ? 4.0f : 0.0f)};
 }
 
+// Storage for a page and all its mip levels in `texture`, bound.
+void make_page_storage(unsigned texture, int width, int height) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    int levels = 1;
+    while ((width >> levels) > 0 || (height >> levels) > 0) ++levels;
+    // Every level's storage at once: levels given one by one would have GL move the page
+    // into a larger allocation when the second arrives (a copy, and twice the memory). Made
+    // only when the pixels come, as the software renderer clears it when made: all pages at
+    // the start would be all their memory at once beside the pixels still to come.
+    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 // A page on the GPU: its pixels and mip levels into `texture`, its storage made first unless
 // `made` (a page uploaded again).
 void upload_page(unsigned texture, bool made, const Bitmap& pixels, const std::vector<Bitmap>& mips) {
-    glBindTexture(GL_TEXTURE_2D, texture);
+    if (made)
+        glBindTexture(GL_TEXTURE_2D, texture);
+    else
+        make_page_storage(texture, pixels.width, pixels.height);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     int levels = 1;
     while ((pixels.width >> levels) > 0 || (pixels.height >> levels) > 0) ++levels;
-    // Every level's storage at once: levels given one by one would have GL move the page
-    // into a larger allocation when the second arrives (a copy, and twice the memory). Made
-    // only now, as the software renderer clears it when made: all pages at the start would
-    // be all their memory at once beside the pixels still to come.
-    if (!made) {
-        glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, pixels.width, pixels.height);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
     // The atlas brings its mip levels; a page without them gets the GPU's own.
     for (std::size_t level = 0; level < mips.size() && int(level) + 1 < levels; ++level)
@@ -134,16 +142,27 @@ struct UiPainter::State {
         std::vector<bool> wanted(atlas.pages.size(), false);
         wanted[p] = true;
         std::string error;
-        const bool read = page_source && page_source(atlas, p);
-        if (!read && !paint_pages(library, atlas, wanted, error)) {
-            unpaintable[p] = 1;
-            report_once("atlas page " + std::to_string(p) + " cannot be painted: " + error);
-            return false;
+        // Read from the source straight into the page's storage, a band at a time; what a
+        // source that fails part-way left there is painted over.
+        bool read = false;
+        if (page_source) {
+            make_page_storage(pages[p], atlas.pages[p].width, atlas.pages[p].height);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            read = page_source(atlas, p, [](std::size_t level, int width, int first_row, int rows, const std::uint8_t* rgba) {
+                glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, first_row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            });
         }
-        upload_page(pages[p], false, atlas.pages[p], atlas.mips[p]);
+        if (!read) {
+            if (!paint_pages(library, atlas, wanted, error)) {
+                unpaintable[p] = 1;
+                report_once("atlas page " + std::to_string(p) + " cannot be painted: " + error);
+                return false;
+            }
+            upload_page(pages[p], page_source != nullptr, atlas.pages[p], atlas.mips[p]);
+            std::vector<std::uint8_t>().swap(atlas.pages[p].rgba);
+            atlas.mips[p].clear();
+        }
         resident[p] = 1;
-        std::vector<std::uint8_t>().swap(atlas.pages[p].rgba);
-        atlas.mips[p].clear();
         log::info("UI atlas: page {} {} and uploaded on use in {:.1f} ms", p, read ? "read back" : "painted",
                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         return true;

@@ -99,10 +99,10 @@ public:
     // An extra alpha per object multiplying down its subtree (the lead wires a panel's
     // openness here); none by default.
     void set_object_alpha(ObjectAlpha alpha);
-    // Where a page off the GPU is looked for when drawn from: fills the pixels and mip levels
-    // of page `page` of `atlas` (from a cache file, say) or says false, and the page is
-    // painted. None by default.
-    using PageSource = std::function<bool(SpriteAtlas& atlas, std::size_t page)>;
+    // Where a page off the GPU is looked for when drawn from: hands the rows of page `page` of
+    // `atlas` and of its mip levels to `rows` (read from a cache file, say), or says false, and
+    // the page is painted. None by default.
+    using PageSource = std::function<bool(const SpriteAtlas& atlas, std::size_t page, const PageRows& rows)>;
     void set_page_source(PageSource source);
 
     // Its places and page sizes; the pages' pixels are let go once they are on the GPU.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -309,6 +310,68 @@ TEST_F(AtlasCache, APageNotWantedAtTheStartIsNotReadBack) {
     again.join();
     EXPECT_GT(repainted.count, 3);
     expect_pages(*painted, repainted, "spoilt page wanted");
+}
+
+// A page read back alone comes a band of rows at a time, each row of each level once, with
+// the painted pixels; a spoilt pixel in it fails the read with the reason.
+TEST_F(AtlasCache, APageReadBackInBandsHasThePaintedRowsAndFailsWhenSpoilt) {
+    SpriteLibrary lib;
+    lib.fonts = {{"sans", "/nonexistent/Sans.ttf", "fonts-noto-core", ""}};
+    DrawOp fade = filled(RectOp{{0, 0}, {2000, 600}, 40}, Color::red());
+    fade.paint.kind = Paint::Kind::linear;
+    fade.paint.from = {0, 0};
+    fade.paint.to = {0, 600};
+    fade.paint.stops = {{0, Color::red()}, {1, Color{0, 0, 1, 0.5f}}};
+    lib.sprites.push_back({"wide", "t", 2000, 600, {fade}});
+    lib.sprites.push_back({"menu", "t", 300, 200, {filled(CircleOp{{150, 100}, 90}, Color::green())}});
+    lib.sprites.back().pages = "menu";
+    std::string error;
+    const auto painted = cached_atlas(lib, folder, error, 2048);  // painted, and cached
+    ASSERT_TRUE(painted) << error;
+    const std::filesystem::path cache = atlas_cache_path(folder, atlas_key(lib, 2048));
+    auto planned = plan_atlas(lib, error, 2048);
+    ASSERT_TRUE(planned) << error;
+
+    for (std::size_t p = 0; p < planned->pages.size(); ++p) {
+        std::vector<std::vector<int>> seen(painted->mips[p].size() + 1);  // times each row came, per level
+        int bands = 0;
+        std::string why;
+        const bool read = stream_atlas_cache_page(
+            cache, atlas_key(lib, 2048), *planned, p,
+            [&](std::size_t level, int width, int first_row, int rows, const std::uint8_t* rgba) {
+                ++bands;
+                const Bitmap& want = level == 0 ? painted->pages[p] : painted->mips[p][level - 1];
+                ASSERT_EQ(width, want.width);
+                ASSERT_LE(first_row + rows, want.height);
+                auto& count = seen[level];
+                count.resize(std::size_t(want.height), 0);
+                for (int y = first_row; y < first_row + rows; ++y) ++count[std::size_t(y)];
+                const std::size_t bytes = std::size_t(rows) * std::size_t(width) * 4;
+                EXPECT_EQ(std::memcmp(rgba, want.rgba.data() + std::size_t(first_row) * std::size_t(width) * 4, bytes), 0)
+                    << "page " << p << " level " << level << " rows from " << first_row;
+            },
+            why);
+        EXPECT_TRUE(read) << why;
+        for (const auto& count : seen) EXPECT_TRUE(std::all_of(count.begin(), count.end(), [](int n) { return n == 1; }));
+        if (planned->pages[p].height >= 600) {
+            EXPECT_GT(bands, int(seen.size())) << "the page itself in several bands";
+        }
+    }
+    // A pixel of page 0 spoilt.
+    {
+        std::fstream f(cache, std::ios::in | std::ios::out | std::ios::binary);
+        const auto at = std::streamoff(24 + planned->pages.size() * 16 + 5000);
+        f.seekg(at);
+        const char was = char(f.get());
+        f.seekp(at);
+        f.put(char(was ^ 0x5a));
+    }
+    std::string why;
+    EXPECT_FALSE(stream_atlas_cache_page(cache, atlas_key(lib, 2048), *planned, 0, [](std::size_t, int, int, int, const std::uint8_t*) {}, why));
+    EXPECT_NE(why.find("checksum"), std::string::npos) << why;
+    EXPECT_TRUE(stream_atlas_cache_page(cache, atlas_key(lib, 2048), *planned, 1, [](std::size_t, int, int, int, const std::uint8_t*) {}, why))
+        << "another page is sound: " << why;
+    EXPECT_FALSE(stream_atlas_cache_page(cache, atlas_key(lib, 2048), *planned, 9, [](std::size_t, int, int, int, const std::uint8_t*) {}, why));
 }
 
 TEST_F(AtlasCache, AnAtlasThatCannotBePaintedFailsItsPagesWithTheReason) {

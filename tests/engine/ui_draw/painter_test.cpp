@@ -244,10 +244,10 @@ TEST_F(Painter, ANamedSetsPageComesWhenDrawnAndLeavesWhenNotDrawnForAWhile) {
     ASSERT_TRUE(painter) << error;
     const std::uint64_t key = atlas_key(library);
     int reads = 0;
-    painter->set_page_source([&](SpriteAtlas& a, std::size_t page) {
+    painter->set_page_source([&](const SpriteAtlas& a, std::size_t page, const PageRows& rows) {
         ++reads;
         std::string why;
-        return read_atlas_cache_page(atlas_cache_path(folder, key), key, a, page, why);
+        return stream_atlas_cache_page(atlas_cache_path(folder, key), key, a, page, rows, why);
     });
     EXPECT_EQ(painter->resident_pages(), 1u) << "the main page only";
 
