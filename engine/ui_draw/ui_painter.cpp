@@ -48,16 +48,21 @@ Fill fill_of(const Image& image) {
     return {method, image.fill_amount(), float(int(image.fill_origin)) + (image.fill_clockwise ? 4.0f : 0.0f)};
 }
 
+// A page's levels: itself and its mips down to 1 x 1.
+int level_count(int width, int height) {
+    int levels = 1;
+    while ((width >> levels) > 0 || (height >> levels) > 0) ++levels;
+    return levels;
+}
+
 // Storage for a page and all its mip levels in `texture`, bound.
 void make_page_storage(unsigned texture, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, texture);
-    int levels = 1;
-    while ((width >> levels) > 0 || (height >> levels) > 0) ++levels;
     // Every level's storage at once: levels given one by one would have GL move the page
     // into a larger allocation when the second arrives (a copy, and twice the memory). Made
     // only when the pixels come, as the software renderer clears it when made: all pages at
     // the start would be all their memory at once beside the pixels still to come.
-    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
+    glTexStorage2D(GL_TEXTURE_2D, level_count(width, height), GL_RGBA8, width, height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -72,8 +77,7 @@ void upload_page(unsigned texture, bool made, const Bitmap& pixels, const std::v
     else
         make_page_storage(texture, pixels.width, pixels.height);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    int levels = 1;
-    while ((pixels.width >> levels) > 0 || (pixels.height >> levels) > 0) ++levels;
+    const int levels = level_count(pixels.width, pixels.height);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
     // The atlas brings its mip levels; a page without them gets the GPU's own.
     for (std::size_t level = 0; level < mips.size() && int(level) + 1 < levels; ++level)
@@ -139,9 +143,6 @@ struct UiPainter::State {
         if (resident[p]) return true;
         if (unpaintable[p]) return false;
         const auto started = std::chrono::steady_clock::now();
-        std::vector<bool> wanted(atlas.pages.size(), false);
-        wanted[p] = true;
-        std::string error;
         // Read from the source straight into the page's storage, a band at a time; what a
         // source that fails part-way left there is painted over.
         bool read = false;
@@ -153,6 +154,9 @@ struct UiPainter::State {
             });
         }
         if (!read) {
+            std::vector<bool> wanted(atlas.pages.size(), false);
+            wanted[p] = true;
+            std::string error;
             if (!paint_pages(library, atlas, wanted, error)) {
                 unpaintable[p] = 1;
                 report_once("atlas page " + std::to_string(p) + " cannot be painted: " + error);
