@@ -17,7 +17,8 @@
 // player starts it) and reads the first frame's time from its log: first_frame_cold_ms on a
 // new data folder (no UI atlas cache: painted, then cached), then first_frame_warm_ms, the
 // median of the starts after it that find that cache (the usual start of someone who has
-// played before), with its min and max.
+// played before), with its min and max; first_start_peak_memory_mb is the cold start's peak
+// memory (painting the atlas while the window opens: a player's first start).
 // DRAGRACE_BENCH_FRAMES=FILE writes each race frame's parts to FILE, to see where slow ones fall
 // (mark: K a press, T a screenshot's target made, L the frame of the release).
 //
@@ -241,6 +242,10 @@ void FirstFrame(benchmark::State& state) {
         std::ofstream(script) << "frames 2\n";
         const auto cold = start_once(data_dir, script);
         if (!cold) return state.SkipWithError("the game did not show a frame (no display?)");
+        // The largest child so far: the cold start, the first this process makes.
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        state.counters["first_start_peak_memory_mb"] = double(children.ru_maxrss) / 1024;  // kB
         std::vector<double> warm;
         for (int i = 0; i < warm_starts; ++i) {
             const auto t = start_once(data_dir, script);

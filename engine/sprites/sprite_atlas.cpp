@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 
@@ -149,6 +153,76 @@ std::optional<SpriteAtlas> build_atlas(const SpriteLibrary& library, std::string
     return atlas;
 }
 
+namespace {
+
+// A bound on the bytes the painting threads hold at once: the pages being painted (with their
+// mip levels) and each worker's canvas. Eight workers would otherwise run across several pages
+// at once, and the peak would depend on how they happened to meet. The next picture is taken
+// only when its page (if it starts one) and its canvas fit beside what is held, or when nothing
+// is being painted (so a picture larger than the bound is still painted, alone); pictures are
+// taken in order, so one that waits holds back the rest.
+class PaintBudget {
+public:
+    explicit PaintBudget(std::size_t limit) : limit_(limit) {}
+
+    // The next picture's index, `need(n)` bytes held for it and `taken(n)` told (both run under
+    // the lock), or nullopt when none are left.
+    template <class Need, class Taken>
+    std::optional<std::size_t> take(std::size_t count, Need&& need, Taken&& taken) {
+        std::unique_lock lock(mutex_);
+        std::size_t bytes = 0;
+        room_.wait(lock, [&] {
+            if (stop_ || next_ >= count) return true;
+            bytes = need(next_);
+            return painting_ == 0 || held_ + bytes <= limit_;
+        });
+        if (stop_ || next_ >= count) return std::nullopt;
+        held_ += bytes;
+        ++painting_;
+        taken(next_);
+        return next_++;
+    }
+    // The picture taken is painted; `freed` bytes are no longer held.
+    void painted(std::size_t freed) {
+        {
+            std::lock_guard lock(mutex_);
+            --painting_;
+            held_ -= freed;
+        }
+        room_.notify_all();
+    }
+    void release(std::size_t freed) {
+        {
+            std::lock_guard lock(mutex_);
+            held_ -= freed;
+        }
+        room_.notify_all();
+    }
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        room_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable room_;
+    const std::size_t limit_;
+    std::size_t held_ = 0, next_ = 0;
+    int painting_ = 0;
+    bool stop_ = false;
+};
+
+// A page's pixels and its mip levels (a third more).
+std::size_t page_bytes(const Bitmap& page) {
+    const std::size_t level = std::size_t(page.width) * std::size_t(page.height) * 4;
+    return level + level / 3;
+}
+
+}  // namespace
+
 bool paint_pages(const SpriteLibrary& library, SpriteAtlas& atlas, const std::vector<bool>& wanted, std::string& error,
                  const PageDone& done) {
     // Pictures are painted on several threads, page by page, each copied into its place
@@ -169,24 +243,24 @@ bool paint_pages(const SpriteLibrary& library, SpriteAtlas& atlas, const std::ve
         if (std::size_t(e->rect.page) < wanted.size() && wanted[std::size_t(e->rect.page)]) order.push_back(i);
     }
     // Page by page, those not drawn from at the start first (only a cache keeps them), so
-    // their pixels are let go before the others, which wait for the GPU, are all made.
+    // their pixels are let go before the others, which wait for the GPU, are all made. Within
+    // a page the largest first: the page is not held for long by a large picture begun last.
     const auto rank = [&](std::size_t i) {
         const auto page = std::size_t(places[i]->rect.page);
         const bool later = page >= atlas.kinds.size() || atlas.kinds[page] == PageKind::main;
-        return std::pair{later, page};
+        return std::tuple{later, page, -std::int64_t(places[i]->rect.width) * places[i]->rect.height};
     };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
     atlas.mips.resize(atlas.pages.size());
     std::vector<std::atomic<int>> left(atlas.pages.size());
+    std::vector<char> started(atlas.pages.size(), 0);  // under the budget's lock
     std::vector<std::once_flag> made(atlas.pages.size());
     for (std::size_t i : order) ++left[std::size_t(places[i]->rect.page)];
     std::vector<std::string> errors(pictures.size());
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    const auto finish_page = [&](std::size_t p) {
-        add_mip_levels(atlas, p);
-        if (done) done(atlas, p);
-    };
+    // The largest page (2048 x 1920 is 21 MB with its mips) beside a few canvases. The game's
+    // first start then peaks at 174 MB rather than 194 (medians), painting 7-19% longer.
+    constexpr std::size_t budget_bytes = std::size_t(40) << 20;
+    PaintBudget budget(budget_bytes);
     const auto paint = [&] {
         FontLibrary fonts(library.fonts);
         // One painting buffer per worker, kept from picture to picture: a buffer per picture
@@ -194,22 +268,49 @@ bool paint_pages(const SpriteLibrary& library, SpriteAtlas& atlas, const std::ve
         // picture's buffer is not kept (eight of them would be a peak of their own).
         constexpr std::size_t kept_floats = std::size_t(1) << 20;  // 4 MB
         std::vector<float> scratch;
-        for (std::size_t n; !failed && (n = next++) < order.size();) {
-            const std::size_t i = order[n];
+        std::size_t scratch_held = 0;  // bytes of the budget the buffer holds
+        const auto canvas_bytes = [&](std::size_t at) {
+            const PackedRect& r = places[order[at]]->rect;
+            return std::size_t(r.width) * std::size_t(r.height) * 4 * sizeof(float);
+        };
+        const auto need = [&](std::size_t at) {
+            const auto page = std::size_t(places[order[at]]->rect.page);
+            const std::size_t canvas = canvas_bytes(at);
+            return (canvas > scratch_held ? canvas - scratch_held : 0) + (started[page] ? 0 : page_bytes(atlas.pages[page]));
+        };
+        const auto taken = [&](std::size_t at) {
+            started[std::size_t(places[order[at]]->rect.page)] = 1;
+            scratch_held = std::max(scratch_held, canvas_bytes(at));
+        };
+        while (const auto n = budget.take(order.size(), need, taken)) {
+            const std::size_t i = order[*n];
             const PackedRect& r = places[i]->rect;
-            Bitmap& page = atlas.pages[std::size_t(r.page)];
-            std::call_once(made[std::size_t(r.page)],
+            const auto page_index = std::size_t(r.page);
+            Bitmap& page = atlas.pages[page_index];
+            std::call_once(made[page_index],
                            [&page] { page.rgba.assign(std::size_t(page.width) * std::size_t(page.height) * 4, 0); });
             const auto row_bytes = std::size_t(page.width) * 4;
             if (!rasterize_sprite_into(*pictures[i].sprite, pictures[i].language, fonts, scratch,
                                        &page.rgba[std::size_t(r.y) * row_bytes + std::size_t(r.x) * 4], row_bytes,
                                        errors[i])) {
-                failed = true;
-                continue;
+                budget.painted(0);
+                budget.stop();
+                break;
             }
-            if (scratch.capacity() > kept_floats) std::vector<float>().swap(scratch);
-            if (--left[std::size_t(r.page)] == 0) finish_page(std::size_t(r.page));
+            std::size_t freed = 0;
+            if (scratch.capacity() > kept_floats) {
+                std::vector<float>().swap(scratch);
+                freed = std::exchange(scratch_held, 0);
+            }
+            budget.painted(freed);
+            if (--left[page_index] == 0) {
+                const std::size_t bytes = page_bytes(page);
+                add_mip_levels(atlas, page_index);
+                if (done) done(atlas, page_index);
+                budget.release(bytes);
+            }
         }
+        budget.release(scratch_held);
     };
     const unsigned workers =
         unsigned(std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), order.size()), 1, 8));

@@ -129,6 +129,33 @@ TEST(SpriteAtlas, OneSpriteThatCannotBePaintedFailsTheAtlasNamingIt) {
     EXPECT_NE(error.find("/nonexistent/Gone-Bold.ttf"), std::string::npos) << error;
 }
 
+// Pictures whose canvas and page are each more than the painters may hold at once (two of
+// 2040 x 1400: 46 MB of canvas, 11 MB of page) among small ones: each is painted alone, and
+// every picture lands whole.
+TEST(SpriteAtlas, PicturesLargerThanThePaintersMayHoldArePaintedOneAtATime) {
+    SpriteLibrary lib;
+    const Color colours[] = {Color::red(), Color::green(), Color::blue()};
+    for (int i = 0; i < 30; ++i)
+        lib.sprites.push_back({"box" + std::to_string(i), "t", 24, 24, {filled(RectOp{{0, 0}, {24, 24}, 0}, colours[i % 3])}});
+    for (int i = 0; i < 2; ++i)
+        lib.sprites.insert(lib.sprites.begin() + 10 * i,
+                           SpriteDef{"big" + std::to_string(i), "t", 2040, 1400, {filled(RectOp{{0, 0}, {2040, 1400}, 0}, colours[i])}});
+    std::string error;
+    const auto atlas = build_atlas(lib, error);
+    ASSERT_TRUE(atlas) << error;
+    for (const SpriteDef& s : lib.sprites) {
+        const AtlasEntry& e = *atlas->find(s.name);
+        const Bitmap& page = atlas->pages[std::size_t(e.rect.page)];
+        const Color want = s.ops[0].paint.color;
+        for (const auto& [x, y] : {std::pair{0, 0}, {e.rect.width - 1, e.rect.height - 1}, {e.rect.width / 2, e.rect.height / 2}}) {
+            const std::uint8_t* px = page.at(e.rect.x + x, e.rect.y + y);
+            EXPECT_EQ(px[0], want.r > 0 ? 255 : 0) << s.name << " at " << x << ", " << y;
+            EXPECT_EQ(px[2], want.b > 0 ? 255 : 0) << s.name << " at " << x << ", " << y;
+            EXPECT_EQ(px[3], 255) << s.name << " at " << x << ", " << y;
+        }
+    }
+}
+
 const std::string sans_bold = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
 
 // A red square and a bilingual word: three pictures.
