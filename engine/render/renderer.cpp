@@ -149,16 +149,11 @@ struct Renderer::Impl {
                                               const View& view, float far);
     void set_band(const View& view, int height, int top, int rows);
     bool in_band(const SurfaceDraw& d) const;
-    // With `unseen`, the surfaces out of view whose programs are not linked go there too.
-    void gather_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far, std::vector<SurfaceDraw>& out,
-                       std::vector<SurfaceDraw>* unseen);
+    void gather_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far, std::vector<SurfaceDraw>& out);
     void draw_meshes(const std::vector<SurfaceDraw>& list);
     void sort_near_first(std::vector<MeshRenderer*>& list, const View& view);
     void draw_sky(const SceneLook& env, const View& view);
-    void gather_decals(const World& world, const View& view, float far, std::vector<SurfaceDraw>& out,
-                       std::vector<SurfaceDraw>* unseen);
-    // Adds `d` to `unseen` unless its program is linked or a surface there has the same one.
-    void add_unseen(const SurfaceDraw& d, std::vector<SurfaceDraw>& unseen) const;
+    void gather_decals(const World& world, const View& view, float far, std::vector<SurfaceDraw>& out);
     void draw_decals(const std::vector<SurfaceDraw>& decals);
     void gather_particles(const World& world, SceneFrame& frame);
     void draw_particles(const SceneFrame& frame);
@@ -294,18 +289,10 @@ void Renderer::Impl::set_environment(const SceneLook& env, const View& view) {
     surfaces.begin_frame(frame);
 }
 
-namespace {
-
-SurfaceVariant variant_of(const SurfaceDraw& d) {
-    return {d.pattern, d.mode, std::clamp(d.gloss, 0.0f, 1.0f) > 0, std::clamp(d.variation, 0.0f, 1.0f) > 0};
-}
-
-}  // namespace
-
 void Renderer::Impl::draw_surface(const SurfaceDraw& d) {
     if (band && !in_band(d)) return;
     const float gloss = std::clamp(d.gloss, 0.0f, 1.0f), variation = std::clamp(d.variation, 0.0f, 1.0f);
-    const SurfacePrograms::Uniforms* su = surfaces.use(variant_of(d));
+    const SurfacePrograms::Uniforms* su = surfaces.use({d.pattern, d.mode, gloss > 0, variation > 0});
     if (!su) return;
     const GpuMesh& mesh = *d.mesh;
     const Mat4& model = d.model;
@@ -366,32 +353,19 @@ std::pair<int, int> Renderer::Impl::visible_copies(const MeshRenderer& m, const 
 }
 
 void Renderer::Impl::gather_meshes(const std::vector<MeshRenderer*>& list, const View& view, float far,
-                                   std::vector<SurfaceDraw>& out, std::vector<SurfaceDraw>* unseen) {
+                                   std::vector<SurfaceDraw>& out) {
     for (const MeshRenderer* m : list) {
         const GpuMesh& mesh = meshes.get(m->mesh());
         const Mat4 model = world_matrix(m->game_object()) * Mat4::trs(m->center, Quat::identity(), Vec3::one());
+        if (!mesh_visible(*m, mesh, model, view, far)) continue;
         // A long row (lamps, trees) is mostly out of view: only the copies in it are drawn.
-        const auto [first, count] =
-            mesh_visible(*m, mesh, model, view, far) ? visible_copies(*m, mesh, model, view, far) : std::pair{0, 0};
-        if (count == 0 && !unseen) continue;
+        const auto [first, count] = visible_copies(*m, mesh, model, view, far);
+        if (count == 0) continue;
         const auto [lo, hi] = local_bounds(*m, mesh);
-        const SurfaceDraw d{&mesh,      model,          std::max(count, 1), m->repeat_step, m->size,
-                            m->color,   m->color2,      m->pattern,         m->pattern_size, m->emission,
-                            m->gloss,   m->variation,   SurfaceMode::mesh,  first,
-                            model.transform_point((lo + hi) / 2), length(hi - lo) / 2 * stretch_bound(model)};
-        if (count == 0)
-            add_unseen(d, *unseen);
-        else
-            out.push_back(d);
+        out.push_back({&mesh, model, count, m->repeat_step, m->size, m->color, m->color2, m->pattern,
+                       m->pattern_size, m->emission, m->gloss, m->variation, SurfaceMode::mesh, first,
+                       model.transform_point((lo + hi) / 2), length(hi - lo) / 2 * stretch_bound(model)});
     }
-}
-
-void Renderer::Impl::add_unseen(const SurfaceDraw& d, std::vector<SurfaceDraw>& unseen) const {
-    const SurfaceVariant v = variant_of(d);
-    if (surfaces.linked(v)) return;
-    for (const SurfaceDraw& u : unseen)
-        if (variant_of(u) == v) return;
-    unseen.push_back(d);
 }
 
 void Renderer::Impl::draw_meshes(const std::vector<SurfaceDraw>& list) {
@@ -463,8 +437,7 @@ void Renderer::Impl::draw_sky(const SceneLook& env, const View& view) {
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::Impl::gather_decals(const World& world, const View& view, float far, std::vector<SurfaceDraw>& out,
-                                   std::vector<SurfaceDraw>* unseen) {
+void Renderer::Impl::gather_decals(const World& world, const View& view, float far, std::vector<SurfaceDraw>& out) {
     const std::vector<Decal*> decals = world.find_all<Decal>();
     for (DecalBlend blend : {DecalBlend::alpha, DecalBlend::additive}) {
         for (const Decal* d : decals) {
@@ -481,14 +454,10 @@ void Renderer::Impl::gather_decals(const World& world, const View& view, float f
             }
             const Vec3 centre = model.column(3);
             const float radius = length(extent) / 2 * largest_scale(model);
-            const SurfaceDraw drawn{&mesh, model, 1, {}, extent, d->color, d->color2, d->pattern, d->pattern_size, 0, 0, 0,
-                                    blend == DecalBlend::alpha ? SurfaceMode::decal_over : SurfaceMode::decal_light, 0,
-                                    centre, length(extent) / 2 * stretch_bound(model)};
-            if (distance(centre, view.eye) - radius > far || !view.sees(centre, radius)) {
-                if (unseen) add_unseen(drawn, *unseen);
-                continue;
-            }
-            out.push_back(drawn);
+            if (distance(centre, view.eye) - radius > far || !view.sees(centre, radius)) continue;
+            out.push_back({&mesh, model, 1, {}, extent, d->color, d->color2, d->pattern, d->pattern_size, 0, 0, 0,
+                           blend == DecalBlend::alpha ? SurfaceMode::decal_over : SurfaceMode::decal_light, 0, centre,
+                           length(extent) / 2 * stretch_bound(model)});
         }
     }
 }
@@ -706,14 +675,13 @@ SceneFrame Renderer::Impl::gather(const World& world, int width, int height) {
     std::vector<MeshRenderer*> opaque, clear;
     for (MeshRenderer* m : world.find_all<MeshRenderer>()) (m->color.a < 0.999f ? clear : opaque).push_back(m);
     sort_near_first(opaque, view);
-    const bool ready_ahead = frame.effects_ahead && !frame.amounts.any();
-    gather_meshes(opaque, view, far, frame.opaque, ready_ahead ? &frame.unseen.opaque : nullptr);
-    gather_decals(world, view, far, frame.decals, ready_ahead ? &frame.unseen.decals : nullptr);
+    gather_meshes(opaque, view, far, frame.opaque);
+    gather_decals(world, view, far, frame.decals);
     if (!clear.empty()) {
         std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
             return length_squared(a->transform().position() - view.eye) > length_squared(b->transform().position() - view.eye);
         });
-        gather_meshes(clear, view, far, frame.clear, ready_ahead ? &frame.unseen.clear : nullptr);
+        gather_meshes(clear, view, far, frame.clear);
     }
     gather_particles(world, frame);
     matrices.clear();
@@ -784,15 +752,13 @@ void Renderer::Impl::draw_scene(const SceneFrame& frame, int width, int height) 
 // each within one pixel: the post chain's surfaces and passes, the particle layer made, its
 // depth copied and it blended over the scene, particles drawn as they would be, in the layer
 // and not, covering and adding light; then the scene drawn into the post chain's surface, again
-// whenever surface programs were linked since; then, a frame each, a surface of each kind out
-// of view not linked yet (the launch's camera sees others than the countdown's). What lands
-// in the target the scene then covers; the surfaces are cleared or drawn whole before they are
-// read.
+// whenever surface programs were linked since. What lands in the target the scene then covers;
+// the surfaces are cleared or drawn whole before they are read.
 void Renderer::Impl::warm_up(const SceneFrame& frame, GLuint target, int width, int height) {
     enum { make_layer = PostChain::warm_steps, layer_depth, layer_blend, particles_drawn, scene = particles_drawn + 4 };
     // Not in a renderer's first frame: that has its own first draws.
     const int step = warm_step - 1;
-    if (step < 0 || (step >= scene && surfaces.size() == warm_surfaces && frame.unseen.empty())) {
+    if (step < 0 || (step >= scene && surfaces.size() == warm_surfaces)) {
         warm_step = std::min(warm_step + 1, scene + 1);
         return;
     }
@@ -825,22 +791,7 @@ void Renderer::Impl::warm_up(const SceneFrame& frame, GLuint target, int width, 
         draw_particles(sprite);
     } else if (step >= scene) {
         layer_scene = 0;  // its particles at full size: the layer is readied above
-        if (surfaces.size() != warm_surfaces) {
-            draw_scene(frame, width, height);
-        } else {
-            // One a frame: each is a program linked and compiled.
-            SceneFrame ahead;
-            ahead.view = frame.view;
-            ahead.look = frame.look;
-            const SceneFrame::Unseen& u = frame.unseen;
-            if (!u.opaque.empty())
-                ahead.opaque.push_back(u.opaque.front());
-            else if (!u.decals.empty())
-                ahead.decals.push_back(u.decals.front());
-            else
-                ahead.clear.push_back(u.clear.front());
-            draw_scene(ahead, width, height);
-        }
+        draw_scene(frame, width, height);
         warm_surfaces = surfaces.size();
     }
     layer_scene = 0;

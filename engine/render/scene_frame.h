@@ -77,13 +77,6 @@ struct SceneFrame {
     // In drawing order: opaque nearest first, the decals (alpha ones, then additive ones),
     // see-through meshes farthest first.
     std::vector<SurfaceDraw> opaque, decals, clear;
-    // While post effects may start and none is on: a surface of each kind out of view whose
-    // program is not linked yet, readied ahead so that the first frames that show it (a new
-    // camera at the launch) do not compile it.
-    struct Unseen {
-        std::vector<SurfaceDraw> opaque, decals, clear;
-        bool empty() const { return opaque.empty() && decals.empty() && clear.empty(); }
-    } unseen;
     std::vector<ParticleInstance> particles;
     std::vector<ParticleBatch> particle_batches;
 };

@@ -68,8 +68,6 @@ SurfacePrograms::Entry* SurfacePrograms::link(const SurfaceVariant& variant, std
     return &e;
 }
 
-bool SurfacePrograms::linked(const SurfaceVariant& variant) const { return programs_.contains(normalised(variant)); }
-
 void SurfacePrograms::begin_frame(const SurfaceFrame& frame) {
     frame_ = frame;
     ++frame_number_;

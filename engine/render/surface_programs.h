@@ -59,8 +59,6 @@ public:
     // first time. Null (the reason logged once) when it cannot be linked.
     const Uniforms* use(const SurfaceVariant& variant);
     std::size_t size() const { return programs_.size(); }
-    // Whether the variant's program was linked (or failed to link).
-    bool linked(const SurfaceVariant& variant) const;
 
 private:
     struct Entry {

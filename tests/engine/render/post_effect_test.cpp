@@ -1,7 +1,6 @@
 // Post effects after the 3D pass, asked for through engine::PostEffect.
 
 #include "engine/particles/particle_system.h"
-#include "engine/render/decal.h"
 #include "engine/render/post_effect.h"
 
 #include "tests/engine/render/render_fixture.h"
@@ -198,25 +197,14 @@ TEST_F(PostEffects, ALargeSpriteOffTheScreenMakesNoLayer) {
     EXPECT_EQ(renderer->stats().draw_calls, calls);
 }
 
-// While no post effects are on, the renderer readies them a step a frame, with the programs
-// of surfaces out of view (behind the camera: a building's windows, a checkered decal); those
-// frames, and the first ones with effects (particles in the half-resolution layer and not,
-// covering and adding light), look as they do from a renderer that readied nothing.
+// While no post effects are on, the renderer readies them a step a frame; those frames, and
+// the first ones with effects (particles in the half-resolution layer and not, covering and
+// adding light), look as they do from a renderer that readied nothing.
 TEST_F(PostEffects, EffectsReadiedWhileOffChangeNoPictureBeforeOrAfterTheyStart) {
     still_particle(world, {0, 0, 2}, 3, {0.9f, 0.9f, 0.9f, 0.5f}, false);
     still_particle(world, {0.5f, 0, 4}, 0.4f, {0.2f, 0.8f, 0.2f, 1}, true);
-    box({0, 0, -10}, {4, 8, 4}, {0.5f, 0.5f, 0.5f, 1}).pattern = SurfacePattern::windows;
-    auto& flag = world.create("Flag").add_component<Decal>();
-    flag.pattern = SurfacePattern::checker;
-    flag.size = {2, 2};
-    flag.transform().local_position = {0, -1, -6};
     auto& radial = camera_object->add_component<Blur>();
     radial.kind = PostEffectKind::radial_blur;
-    const SceneFrame before = renderer->gather(world, width, height);
-    ASSERT_EQ(before.unseen.opaque.size(), 1u);
-    EXPECT_EQ(before.unseen.opaque[0].pattern, SurfacePattern::windows);
-    ASSERT_EQ(before.unseen.decals.size(), 1u);
-    EXPECT_EQ(before.unseen.decals[0].pattern, SurfacePattern::checker);
     subject->color = {0, 0, 1, 1};
     const Pixels blue = step_and_draw();
     subject->color = {1, 0, 0, 1};
@@ -225,7 +213,6 @@ TEST_F(PostEffects, EffectsReadiedWhileOffChangeNoPictureBeforeOrAfterTheyStart)
         subject->color = frame % 2 ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1};
         EXPECT_EQ(step_and_draw().rgba, (frame % 2 ? red : blue).rgba) << "frame " << frame;
     }
-    EXPECT_TRUE(renderer->gather(world, width, height).unseen.empty()) << "their programs are linked";
 
     std::string error;
     auto fresh = Renderer::create(error);
