@@ -129,10 +129,10 @@ TEST(SpriteAtlas, OneSpriteThatCannotBePaintedFailsTheAtlasNamingIt) {
     EXPECT_NE(error.find("/nonexistent/Gone-Bold.ttf"), std::string::npos) << error;
 }
 
-// Pictures whose canvas and page are each more than the painters may hold at once (two of
-// 2040 x 1400: 46 MB of canvas, 11 MB of page) among small ones: each is painted alone, and
-// every picture lands whole.
-TEST(SpriteAtlas, PicturesLargerThanThePaintersMayHoldArePaintedOneAtATime) {
+// Pictures whose canvas and page are more than the painters may hold at once (two of
+// 2040 x 1400: 46 MB of canvas, 11 MB of page) among small ones: they are still painted (with
+// nothing else beside them), and every picture lands whole.
+TEST(SpriteAtlas, PicturesLargerThanThePaintersMayHoldAtOnceStillLandWhole) {
     SpriteLibrary lib;
     const Color colours[] = {Color::red(), Color::green(), Color::blue()};
     for (int i = 0; i < 30; ++i)
