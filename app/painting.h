@@ -4,8 +4,9 @@
 // starts, and each page goes to the GPU as it comes: on a thread of its own once it is given a
 // context that shares the window's GL objects, so that the window's thread draws the first
 // frame's scene meanwhile; else in finish(), on the window's thread. A page off the GPU (not
-// needed at the start, or let go since) is read back from the cache when drawn from. It keeps its own copy of
-// the sprites: the runtime may read them anew (a bundle mounted) while it paints.
+// needed at the start, or let go since) is read back from the cache when drawn from. It keeps
+// its own copy of the sprites: the runtime may read them anew (a bundle mounted) while it
+// paints.
 //
 //   auto painting = Painting::start(read_sprites, cache_folder);   // before the window opens
 //   painting->upload_with(window->share_context(why));             // once it is open

@@ -9,9 +9,8 @@
 // are long and the history's past is smeared, so at half size both look the same for a
 // quarter of the taps, and no picture-sized history is copied out. Outside a box around the
 // centre every smear is long: there a program without the scene's own tap draws the picture.
-// A frame drawn again at
-// another size (a screenshot) brings its own scene texture to apply_once(), a band of rows at
-// a time, and blends no history.
+// A frame drawn again at another size (a screenshot) brings its own scene texture to
+// apply_once(), a band of rows at a time, and blends no history.
 
 #include "engine/gl/program.h"
 #include "engine/render/offscreen_surface.h"

@@ -185,23 +185,6 @@ std::uint64_t checksum(const std::uint8_t* data, std::size_t size) {
 
 std::size_t level_bytes(const Bitmap& b) { return std::size_t(b.width) * std::size_t(b.height) * 4; }
 
-// The sizes of a page's mip levels, as add_mip_levels makes them.
-std::vector<std::pair<int, int>> mip_sizes(int width, int height) {
-    std::vector<std::pair<int, int>> out;
-    while (width > 1 || height > 1) {
-        width = std::max(1, width / 2);
-        height = std::max(1, height / 2);
-        out.emplace_back(width, height);
-    }
-    return out;
-}
-
-std::size_t page_bytes(const Bitmap& page) {
-    std::size_t bytes = level_bytes(page);
-    for (auto [w, h] : mip_sizes(page.width, page.height)) bytes += std::size_t(w) * std::size_t(h) * 4;
-    return bytes;
-}
-
 // As the file holds it (the writer's PageFacts are the same three fields).
 struct PageHeader {
     std::uint32_t width = 0, height = 0;

@@ -136,6 +136,22 @@ std::vector<bool> pages_needed_at_start(const SpriteAtlas& atlas) {
     return out;
 }
 
+std::vector<std::pair<int, int>> mip_sizes(int width, int height) {
+    std::vector<std::pair<int, int>> out;
+    while (width > 1 || height > 1) {
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        out.emplace_back(width, height);
+    }
+    return out;
+}
+
+std::size_t page_bytes(const Bitmap& page) {
+    std::size_t bytes = std::size_t(page.width) * std::size_t(page.height) * 4;
+    for (auto [w, h] : mip_sizes(page.width, page.height)) bytes += std::size_t(w) * std::size_t(h) * 4;
+    return bytes;
+}
+
 void add_mip_levels(SpriteAtlas& atlas, std::size_t page) {
     std::vector<Bitmap>& mips = atlas.mips[page];
     mips.clear();
@@ -214,12 +230,6 @@ private:
     int painting_ = 0;
     bool stop_ = false;
 };
-
-// A page's pixels and its mip levels (a third more).
-std::size_t page_bytes(const Bitmap& page) {
-    const std::size_t level = std::size_t(page.width) * std::size_t(page.height) * 4;
-    return level + level / 3;
-}
 
 }  // namespace
 

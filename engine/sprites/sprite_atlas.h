@@ -28,6 +28,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -87,6 +88,10 @@ inline constexpr int atlas_page_size = 2048;
 
 // Makes the mip levels of page `page` from its pixels.
 void add_mip_levels(SpriteAtlas& atlas, std::size_t page);
+// The sizes of a page's mip levels, as add_mip_levels makes them.
+[[nodiscard]] std::vector<std::pair<int, int>> mip_sizes(int width, int height);
+// The bytes of a page's pixels and its mip levels.
+[[nodiscard]] std::size_t page_bytes(const Bitmap& page);
 
 // Rows of a page's level handed on as they come: level 0 is the page, 1, 2, ... its mip levels;
 // `rows` rows of `width` RGBA pixels from row `first_row` (rows from the top).

@@ -54,8 +54,9 @@ public:
     // Uploads each page of `planned` (plan_atlas) as it comes from `pages` (painted or read on
     // other threads; GL keeps its own copy, so the pixels are let go at once), until `pages` is
     // finished. The pages not drawn from at the start (pages_needed_at_start) are only
-    // checked: they cost nothing until a painter reads or paints them on first use. Null, with the reason, when the pages failed or one is not of
-    // its planned size; every page is taken whatever happens.
+    // checked: they cost nothing until a painter reads or paints them on first use. Null, with
+    // the reason, when the pages failed or one is not of its planned size; every page is taken
+    // whatever happens.
     static std::optional<UiAtlasTextures> upload(SpriteAtlas planned, AtlasPages& pages, std::string& error);
 
 private:
