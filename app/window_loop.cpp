@@ -1,5 +1,6 @@
 #include "app/window_loop.h"
 
+#include "engine/gl/program.h"
 #include "engine/log/log.h"
 #include "sdk/tween/panel_tween.h"
 
@@ -199,6 +200,9 @@ void WindowLoop::frame() {
     const auto drawn = clock::now();
     stats_.screenshots = drawn - shooting;
     window_->present();
+    // A frame that linked programs (the window's first, a scene's) lets the compiler go; the
+    // pages that freed go back to the system (glibc would keep them in the heap).
+    if (engine::gl::release_compiler()) malloc_trim(0);
     const auto presented = clock::now();
     stats_.step = stepped - started;
     stats_.draw = drawn - stepped;

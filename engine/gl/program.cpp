@@ -5,6 +5,7 @@
 namespace engine::gl {
 
 namespace {
+int links_since_release = 0;  // GL is used from one thread
 std::optional<GLuint> compile(GLenum kind, const char* source, std::string_view name, std::string& error) {
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -31,6 +32,7 @@ std::optional<GLuint> link_program(std::string_view name, const char* vertex_sou
         glDeleteShader(*vs);
         return std::nullopt;
     }
+    ++links_since_release;
     const GLuint program = glCreateProgram();
     glAttachShader(program, *vs);
     glAttachShader(program, *fs);
@@ -47,6 +49,13 @@ std::optional<GLuint> link_program(std::string_view name, const char* vertex_sou
     error = std::string(name) + " program: " + log.data();
     glDeleteProgram(program);
     return std::nullopt;
+}
+
+bool release_compiler() {
+    if (links_since_release == 0) return false;
+    links_since_release = 0;
+    glReleaseShaderCompiler();
+    return true;
 }
 
 Program::~Program() {

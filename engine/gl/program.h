@@ -15,6 +15,12 @@ namespace engine::gl {
 [[nodiscard]] std::optional<GLuint> link_program(std::string_view name, const char* vertex_source,
                                                  const char* fragment_source, std::string& error);
 
+// Lets the shader compiler go if programs were linked since the last call (once a frame is
+// enough), and says whether it did: a software renderer keeps megabytes of built-in
+// functions while shaders may still come, and makes them again, in a few milliseconds, for
+// the next link.
+bool release_compiler();
+
 // A program that deletes itself.
 class Program {
 public:

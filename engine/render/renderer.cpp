@@ -91,6 +91,15 @@ float stretch_bound(const Mat4& m) {
     return std::sqrt(length_squared(m.column(0)) + length_squared(m.column(1)) + length_squared(m.column(2)));
 }
 
+// The program a surface draws with.
+SurfaceVariant surface_kind(SurfacePattern pattern, SurfaceMode mode, float gloss, float variation) {
+    return {pattern, mode, std::clamp(gloss, 0.0f, 1.0f) > 0, std::clamp(variation, 0.0f, 1.0f) > 0};
+}
+
+SurfaceMode decal_mode(DecalBlend blend) {
+    return blend == DecalBlend::alpha ? SurfaceMode::decal_over : SurfaceMode::decal_light;
+}
+
 struct EmitterEntry {
     std::weak_ptr<const bool> alive;  // the system's token: a new system at the same address starts afresh
     ParticleEmitter emitter;
@@ -120,7 +129,7 @@ struct Renderer::Impl {
     std::vector<std::pair<float, MeshRenderer*>> sort_keys;
     std::optional<std::array<std::array<float, 4>, 2>> band;  // planes of the rows drawn, when a band
     int warm_step = 0;                // of warm_up(), the next one
-    std::uint64_t effects_counted_at = ~std::uint64_t(0);  // the world's arrivals when last looked for
+    std::uint64_t arrivals_seen = ~std::uint64_t(0);  // the world's arrivals when last looked at
     bool effects_in_world = false;
     std::size_t warm_surfaces = 0;    // surface programs when the scene was last drawn ahead
     Stats stats;
@@ -154,6 +163,7 @@ struct Renderer::Impl {
     void sort_near_first(std::vector<MeshRenderer*>& list, const View& view);
     void draw_sky(const SceneLook& env, const View& view);
     void gather_decals(const World& world, const View& view, float far, std::vector<SurfaceDraw>& out);
+    std::vector<SurfaceVariant> unlinked_kinds(const World& world) const;
     void draw_decals(const std::vector<SurfaceDraw>& decals);
     void gather_particles(const World& world, SceneFrame& frame);
     void draw_particles(const SceneFrame& frame);
@@ -292,7 +302,7 @@ void Renderer::Impl::set_environment(const SceneLook& env, const View& view) {
 void Renderer::Impl::draw_surface(const SurfaceDraw& d) {
     if (band && !in_band(d)) return;
     const float gloss = std::clamp(d.gloss, 0.0f, 1.0f), variation = std::clamp(d.variation, 0.0f, 1.0f);
-    const SurfacePrograms::Uniforms* su = surfaces.use({d.pattern, d.mode, gloss > 0, variation > 0});
+    const SurfacePrograms::Uniforms* su = surfaces.use(surface_kind(d.pattern, d.mode, gloss, variation));
     if (!su) return;
     const GpuMesh& mesh = *d.mesh;
     const Mat4& model = d.model;
@@ -456,8 +466,7 @@ void Renderer::Impl::gather_decals(const World& world, const View& view, float f
             const float radius = length(extent) / 2 * largest_scale(model);
             if (distance(centre, view.eye) - radius > far || !view.sees(centre, radius)) continue;
             out.push_back({&mesh, model, 1, {}, extent, d->color, d->color2, d->pattern, d->pattern_size, 0, 0, 0,
-                           blend == DecalBlend::alpha ? SurfaceMode::decal_over : SurfaceMode::decal_light, 0, centre,
-                           length(extent) / 2 * stretch_bound(model)});
+                           decal_mode(blend), 0, centre, length(extent) / 2 * stretch_bound(model)});
         }
     }
 }
@@ -665,9 +674,10 @@ SceneFrame Renderer::Impl::gather(const World& world, int width, int height) {
     for (const PostEffect* effect : camera->game_object().get_components<PostEffect>())
         if (effect->enabled()) requests.push_back(effect->post_effect());
     frame.amounts = PostChain::gather(requests);
-    if (world.arrivals() != effects_counted_at) {
+    if (world.arrivals() != arrivals_seen) {
         effects_in_world = world.find_first<PostEffect>(true) != nullptr;
-        effects_counted_at = world.arrivals();
+        frame.kinds_ahead = unlinked_kinds(world);
+        arrivals_seen = world.arrivals();
     }
     frame.effects_ahead = effects_in_world;
 
@@ -688,9 +698,22 @@ SceneFrame Renderer::Impl::gather(const World& world, int width, int height) {
     return frame;
 }
 
+// Of every surface there, in view or not, active or not.
+std::vector<SurfaceVariant> Renderer::Impl::unlinked_kinds(const World& world) const {
+    std::vector<SurfaceVariant> kinds;
+    const auto add = [&](SurfaceVariant kind) {
+        if (!surfaces.linked(kind) && std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+    };
+    for (const MeshRenderer* m : world.find_all<MeshRenderer>(true))
+        add(surface_kind(m->pattern, SurfaceMode::mesh, m->gloss, m->variation));
+    for (const Decal* d : world.find_all<Decal>(true)) add(surface_kind(d->pattern, decal_mode(d->blend), 0, 0));
+    return kinds;
+}
+
 void Renderer::Impl::submit(const SceneFrame& frame, int width, int height) {
     stats = {};
     if (!frame.drawn || width <= 0 || height <= 0) return;
+    for (const SurfaceVariant& kind : frame.kinds_ahead) surfaces.ready(kind);
     const PostChain::Amounts& amounts = frame.amounts;
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);

@@ -88,20 +88,22 @@ void SurfacePrograms::upload_frame(Entry& e) const {
     glUniform2f(e.fog, f.fog_start, f.fog_end);
 }
 
-const SurfacePrograms::Uniforms* SurfacePrograms::use(const SurfaceVariant& variant) {
+bool SurfacePrograms::linked(const SurfaceVariant& variant) const { return programs_.contains(normalised(variant)); }
+
+SurfacePrograms::Entry* SurfacePrograms::entry(const SurfaceVariant& variant) {
     const SurfaceVariant key = normalised(variant);
-    Entry* e = nullptr;
-    if (auto it = programs_.find(key); it != programs_.end()) {
-        e = &it->second;
-        if (e->failed) return nullptr;
-    } else {
-        std::string error;
-        e = link(key, error);
-        if (!e) {
-            log::error("renderer: {}; those surfaces are not drawn", error);
-            return nullptr;
-        }
-    }
+    if (auto it = programs_.find(key); it != programs_.end()) return it->second.failed ? nullptr : &it->second;
+    std::string error;
+    Entry* e = link(key, error);
+    if (!e) log::error("renderer: {}; those surfaces are not drawn", error);
+    return e;
+}
+
+bool SurfacePrograms::ready(const SurfaceVariant& variant) { return entry(variant) != nullptr; }
+
+const SurfacePrograms::Uniforms* SurfacePrograms::use(const SurfaceVariant& variant) {
+    Entry* e = entry(variant);
+    if (!e) return nullptr;
     glUseProgram(e->program.id());  // the same program again costs next to nothing
     if (e->frame != frame_number_) {
         upload_frame(*e);

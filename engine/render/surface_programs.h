@@ -58,6 +58,11 @@ public:
     // Makes the variant's program current with this frame's shared values, linking it the
     // first time. Null (the reason logged once) when it cannot be linked.
     const Uniforms* use(const SurfaceVariant& variant);
+    // Links the variant's program ahead of its first use, unless it was linked (or failed to
+    // be) already. False when it cannot be (the reason logged).
+    bool ready(const SurfaceVariant& variant);
+    // Whether the variant's program was linked (or failed to be).
+    bool linked(const SurfaceVariant& variant) const;
     std::size_t size() const { return programs_.size(); }
 
 private:
@@ -70,6 +75,8 @@ private:
         bool failed = false;
     };
     Entry* link(const SurfaceVariant& variant, std::string& error);
+    // The variant's entry, linked now if it was not yet; null when it cannot be.
+    Entry* entry(const SurfaceVariant& variant);
     void upload_frame(Entry& e) const;
 
     std::map<SurfaceVariant, Entry> programs_;

@@ -1,5 +1,6 @@
 // The renderer on a real GLES 3.0 context: lighting, sky, fog, decals, cameras.
 
+#include "engine/gl/program.h"
 #include "engine/render/decal.h"
 
 #include "tests/engine/render/render_fixture.h"
@@ -203,6 +204,56 @@ TEST_F(Renderer3D, ANoiseTextureDrawnOnAnotherThreadGivesTheRoadTheSameGrain) {
     renderer->set_noise_texture(noise);
     const Pixels theirs = draw();
     EXPECT_EQ(own.rgba, theirs.rgba);
+}
+
+// When objects arrive, the kinds of surface among them whose programs are not linked yet (in
+// view or not, active or not) are linked before the frame draws: a camera that turns to them
+// later links nothing. A kind first met after the compiler was let go still draws as it does
+// from a renderer that never let it go.
+TEST_F(Renderer3D, SurfacesThatArriveHaveTheirProgramsLinkedBeforeAnyIsInView) {
+    box({0, 0, 5}, {1, 1, 1}, {0.8f, 0.3f, 0.1f, 1});  // in view, plain: linked at start
+    box({0, 0, -10}, {4, 8, 4}, {0.5f, 0.5f, 0.5f, 1}).pattern = SurfacePattern::windows;  // behind the camera
+    auto& hidden = box({3, 0, 5}, {1, 1, 1}, {0.2f, 0.6f, 0.2f, 1});
+    hidden.pattern = SurfacePattern::bands;
+    hidden.gloss = 0.5f;
+    hidden.game_object().set_active(false);
+    auto& flag = world.create("Flag").add_component<Decal>();
+    flag.pattern = SurfacePattern::checker;
+    flag.size = {2, 2};
+    flag.transform().local_position = {0, -1, -6};
+
+    const SceneFrame first = renderer->gather(world, width, height);
+    const std::set<SurfaceVariant> expected = {{SurfacePattern::windows, SurfaceMode::mesh, false, false},
+                                               {SurfacePattern::bands, SurfaceMode::mesh, true, false},
+                                               {SurfacePattern::checker, SurfaceMode::decal_over, false, false}};
+    EXPECT_EQ(std::set<SurfaceVariant>(first.kinds_ahead.begin(), first.kinds_ahead.end()), expected);
+    EXPECT_EQ(first.kinds_ahead.size(), expected.size());
+    target->bind();
+    renderer->submit(first, width, height);
+    RenderTarget::unbind();
+    EXPECT_TRUE(renderer->gather(world, width, height).kinds_ahead.empty()) << "no arrivals";
+    box({0, 0, -20}, {1, 1, 1}, {1, 1, 1, 1}).pattern = SurfacePattern::windows;
+    EXPECT_TRUE(renderer->gather(world, width, height).kinds_ahead.empty()) << "a kind already linked";
+
+    hidden.game_object().set_active(true);
+    const Pixels without = draw();
+    gl::release_compiler();
+    auto& late = box({-2, 0, 5}, {1, 1, 1}, {0.9f, 0.9f, 0.2f, 1});
+    late.pattern = SurfacePattern::stripe;
+    late.variation = 1;
+    const SceneFrame after = renderer->gather(world, width, height);
+    ASSERT_EQ(after.kinds_ahead.size(), 1u);
+    EXPECT_EQ(after.kinds_ahead[0], (SurfaceVariant{SurfacePattern::stripe, SurfaceMode::mesh, false, true}));
+    const Pixels drawn = draw();
+    EXPECT_NE(drawn.rgba, without.rgba) << "the late box shows";
+    std::string error;
+    auto fresh = Renderer::create(error);
+    ASSERT_TRUE(fresh) << error;
+    target->bind();
+    fresh->draw(world, width, height);
+    const Pixels cold = target->read_pixels();
+    RenderTarget::unbind();
+    EXPECT_EQ(drawn.rgba, cold.rgba);
 }
 
 }  // namespace
