@@ -200,8 +200,12 @@ void WindowLoop::frame() {
     const auto drawn = clock::now();
     stats_.screenshots = drawn - shooting;
     window_->present();
-    // A frame that linked programs (the window's first, a scene's) lets the compiler go; the
-    // pages that freed go back to the system (glibc would keep them in the heap).
+    const auto shown = clock::now();
+    // Once the picture is shown: the programs of the scene's surfaces out of view are linked
+    // (a race's launch then links none), and after a frame that linked any (the window's
+    // first, a scene's) the compiler is let go, the pages that frees going back to the system
+    // (glibc would keep them in its heap).
+    renderer_->link_ahead();
     if (engine::gl::release_compiler()) malloc_trim(0);
     const auto presented = clock::now();
     stats_.step = stepped - started;
@@ -212,7 +216,7 @@ void WindowLoop::frame() {
     if (!shown_) {
         shown_ = true;
         engine::log::info("window: first frame shown {} ms after the start",
-                          std::chrono::duration_cast<std::chrono::milliseconds>(presented - process_start()).count());
+                          std::chrono::duration_cast<std::chrono::milliseconds>(shown - process_start()).count());
         window_->start_controllers();
     }
     if (frame_step_ <= 0) std::this_thread::sleep_until(started + shortest_frame);

@@ -131,6 +131,7 @@ struct Renderer::Impl {
     int warm_step = 0;                // of warm_up(), the next one
     std::uint64_t arrivals_seen = ~std::uint64_t(0);  // the world's arrivals when last looked at
     bool effects_in_world = false;
+    std::vector<SurfaceVariant> kinds_ahead;  // of the world's surfaces then, not linked, for link_ahead()
     std::size_t warm_surfaces = 0;    // surface programs when the scene was last drawn ahead
     Stats stats;
 
@@ -676,7 +677,7 @@ SceneFrame Renderer::Impl::gather(const World& world, int width, int height) {
     frame.amounts = PostChain::gather(requests);
     if (world.arrivals() != arrivals_seen) {
         effects_in_world = world.find_first<PostEffect>(true) != nullptr;
-        frame.kinds_ahead = unlinked_kinds(world);
+        kinds_ahead = unlinked_kinds(world);
         arrivals_seen = world.arrivals();
     }
     frame.effects_ahead = effects_in_world;
@@ -713,7 +714,6 @@ std::vector<SurfaceVariant> Renderer::Impl::unlinked_kinds(const World& world) c
 void Renderer::Impl::submit(const SceneFrame& frame, int width, int height) {
     stats = {};
     if (!frame.drawn || width <= 0 || height <= 0) return;
-    for (const SurfaceVariant& kind : frame.kinds_ahead) surfaces.ready(kind);
     const PostChain::Amounts& amounts = frame.amounts;
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -851,6 +851,14 @@ Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
 void Renderer::draw(const World& world, int width, int height) { submit(gather(world, width, height), width, height); }
+
+int Renderer::link_ahead() {
+    int linked = 0;
+    for (const SurfaceVariant& kind : impl_->kinds_ahead)
+        if (!impl_->surfaces.linked(kind)) linked += impl_->surfaces.ready(kind) ? 1 : 0;
+    impl_->kinds_ahead.clear();
+    return linked;
+}
 
 SceneFrame Renderer::gather(const World& world, int width, int height) { return impl_->gather(world, width, height); }
 

@@ -55,6 +55,12 @@ public:
     // (GL's rows, from the bottom) at its row 0.
     void submit_post(const SceneFrame& frame, unsigned scene, int width, int height, int offset_y = 0);
 
+    // Links the programs of the kinds of surface that the world held when objects last
+    // arrived (in view or not, active or not) and that no frame has drawn yet, so that the
+    // first frame to show one (a new camera at a race's launch) does not. Best called once a
+    // frame is shown. Returns how many it linked.
+    int link_ahead();
+
     struct Stats {
         int draw_calls = 0;
         int triangles = 0;

@@ -77,11 +77,6 @@ struct SceneFrame {
     // In drawing order: opaque nearest first, the decals (alpha ones, then additive ones),
     // see-through meshes farthest first.
     std::vector<SurfaceDraw> opaque, decals, clear;
-    // When objects have arrived: the kinds of surface in the world (in view or not, active or
-    // not) whose programs are not linked yet, linked before the frame draws. The first frame
-    // to show one (a new camera at a race's launch) then does not link it, and the compiler
-    // can be let go once a scene's arrive (gl::release_compiler).
-    std::vector<SurfaceVariant> kinds_ahead;
     std::vector<ParticleInstance> particles;
     std::vector<ParticleBatch> particle_batches;
 };

@@ -207,10 +207,10 @@ TEST_F(Renderer3D, ANoiseTextureDrawnOnAnotherThreadGivesTheRoadTheSameGrain) {
 }
 
 // When objects arrive, the kinds of surface among them whose programs are not linked yet (in
-// view or not, active or not) are linked before the frame draws: a camera that turns to them
-// later links nothing. A kind first met after the compiler was let go still draws as it does
-// from a renderer that never let it go.
-TEST_F(Renderer3D, SurfacesThatArriveHaveTheirProgramsLinkedBeforeAnyIsInView) {
+// view or not, active or not) can be linked ahead: a camera that turns to them later links
+// nothing. A kind first met after the compiler was let go still draws as it does from a
+// renderer that never let it go.
+TEST_F(Renderer3D, SurfacesThatArriveCanHaveTheirProgramsLinkedBeforeAnyIsInView) {
     box({0, 0, 5}, {1, 1, 1}, {0.8f, 0.3f, 0.1f, 1});  // in view, plain: linked at start
     box({0, 0, -10}, {4, 8, 4}, {0.5f, 0.5f, 0.5f, 1}).pattern = SurfacePattern::windows;  // behind the camera
     auto& hidden = box({3, 0, 5}, {1, 1, 1}, {0.2f, 0.6f, 0.2f, 1});
@@ -222,30 +222,24 @@ TEST_F(Renderer3D, SurfacesThatArriveHaveTheirProgramsLinkedBeforeAnyIsInView) {
     flag.size = {2, 2};
     flag.transform().local_position = {0, -1, -6};
 
-    const SceneFrame first = renderer->gather(world, width, height);
-    const std::set<SurfaceVariant> expected = {{SurfacePattern::windows, SurfaceMode::mesh, false, false},
-                                               {SurfacePattern::bands, SurfaceMode::mesh, true, false},
-                                               {SurfacePattern::checker, SurfaceMode::decal_over, false, false}};
-    EXPECT_EQ(std::set<SurfaceVariant>(first.kinds_ahead.begin(), first.kinds_ahead.end()), expected);
-    EXPECT_EQ(first.kinds_ahead.size(), expected.size());
-    target->bind();
-    renderer->submit(first, width, height);
-    RenderTarget::unbind();
-    EXPECT_TRUE(renderer->gather(world, width, height).kinds_ahead.empty()) << "no arrivals";
+    const Pixels first = draw();
+    EXPECT_EQ(renderer->link_ahead(), 3) << "the windows, the glossy bands and the checkered decal";
+    EXPECT_EQ(renderer->link_ahead(), 0) << "linked already";
+    EXPECT_EQ(draw().rgba, first.rgba);
     box({0, 0, -20}, {1, 1, 1}, {1, 1, 1, 1}).pattern = SurfacePattern::windows;
-    EXPECT_TRUE(renderer->gather(world, width, height).kinds_ahead.empty()) << "a kind already linked";
+    draw();
+    EXPECT_EQ(renderer->link_ahead(), 0) << "a kind already linked";
 
+    (void)gl::release_compiler();
+    EXPECT_FALSE(gl::release_compiler()) << "nothing linked since";
     hidden.game_object().set_active(true);
     const Pixels without = draw();
-    gl::release_compiler();
     auto& late = box({-2, 0, 5}, {1, 1, 1}, {0.9f, 0.9f, 0.2f, 1});
     late.pattern = SurfacePattern::stripe;
     late.variation = 1;
-    const SceneFrame after = renderer->gather(world, width, height);
-    ASSERT_EQ(after.kinds_ahead.size(), 1u);
-    EXPECT_EQ(after.kinds_ahead[0], (SurfaceVariant{SurfacePattern::stripe, SurfaceMode::mesh, false, true}));
     const Pixels drawn = draw();
     EXPECT_NE(drawn.rgba, without.rgba) << "the late box shows";
+    EXPECT_TRUE(gl::release_compiler()) << "its program was linked";
     std::string error;
     auto fresh = Renderer::create(error);
     ASSERT_TRUE(fresh) << error;
