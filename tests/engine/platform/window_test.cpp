@@ -9,10 +9,17 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -135,6 +142,56 @@ TEST_F(RealWindow, CapturesAreWrittenFromTheDrawnFrameAtTheirMultiplier) {
     EXPECT_EQ(shot->width, 64 * 4);
     EXPECT_EQ(shot->height, 48 * 4);
     expect_colour(*shot, 255, 191, {0, 255, 0, 255});
+}
+
+// Once the display is found, the GL driver loads on a thread of its own while the game's
+// start opens other libraries: the two must never wait for each other. In a child process, so that a hang
+// fails the test instead of stopping the run.
+TEST(WindowStart, TheFirstWindowOpensWhileAnotherThreadOpensLibraries) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A library that is not loaded yet, mapped and let go again and again meanwhile.
+        const char* library = nullptr;
+        for (const char* name : {"libzip.so.4", "libsqlite3.so.0", "liblzma.so.5", "libbz2.so.1"})
+            if (!dlopen(name, RTLD_NOW | RTLD_NOLOAD)) {
+                if (void* h = dlopen(name, RTLD_NOW)) {
+                    dlclose(h);
+                    library = name;
+                    break;
+                }
+            }
+        if (!library) _exit(78);
+        std::atomic<bool> done{false};
+        std::thread opener([&] {
+            while (!done)
+                if (void* h = dlopen(library, RTLD_NOW)) dlclose(h);
+        });
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string why_not;
+        bool opened = Window::display_available(why_not);
+        ScreenSettings screen;
+        screen.width = 32;
+        screen.height = 32;
+        opened = opened && test_support::open_gl_window(screen, why_not) != nullptr;
+        done = true;
+        opener.join();
+        _exit(opened ? 0 : 77);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "opening the window hung";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no display driver could open a GLES 3.0 window";
+    if (WEXITSTATUS(status) == 78) GTEST_SKIP() << "no library left to open";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
