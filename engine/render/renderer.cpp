@@ -100,6 +100,14 @@ SurfaceMode decal_mode(DecalBlend blend) {
     return blend == DecalBlend::alpha ? SurfaceMode::decal_over : SurfaceMode::decal_light;
 }
 
+// A kind of surface whose program is not linked yet, and whether it is drawn blended (a
+// see-through mesh): a software renderer compiles each kind again for each blend it draws with.
+struct KindAhead {
+    SurfaceVariant kind;
+    bool blended = false;
+    bool operator==(const KindAhead&) const = default;
+};
+
 struct EmitterEntry {
     std::weak_ptr<const bool> alive;  // the system's token: a new system at the same address starts afresh
     ParticleEmitter emitter;
@@ -131,7 +139,8 @@ struct Renderer::Impl {
     int warm_step = 0;                // of warm_up(), the next one
     std::uint64_t arrivals_seen = ~std::uint64_t(0);  // the world's arrivals when last looked at
     bool effects_in_world = false;
-    std::vector<SurfaceVariant> kinds_ahead;  // of the world's surfaces then, not linked, for link_ahead()
+    std::vector<KindAhead> kinds_ahead;  // of the world's surfaces then, for link_ahead()
+    std::vector<KindAhead> to_draw_ahead;  // linked ahead, for warm_up() to draw once
     std::size_t warm_surfaces = 0;    // surface programs when the scene was last drawn ahead
     Stats stats;
 
@@ -164,7 +173,8 @@ struct Renderer::Impl {
     void sort_near_first(std::vector<MeshRenderer*>& list, const View& view);
     void draw_sky(const SceneLook& env, const View& view);
     void gather_decals(const World& world, const View& view, float far, std::vector<SurfaceDraw>& out);
-    std::vector<SurfaceVariant> unlinked_kinds(const World& world) const;
+    std::vector<KindAhead> unlinked_kinds(const World& world) const;
+    void add_kinds_ahead(SceneFrame& frame);
     void draw_decals(const std::vector<SurfaceDraw>& decals);
     void gather_particles(const World& world, SceneFrame& frame);
     void draw_particles(const SceneFrame& frame);
@@ -700,15 +710,35 @@ SceneFrame Renderer::Impl::gather(const World& world, int width, int height) {
 }
 
 // Of every surface there, in view or not, active or not.
-std::vector<SurfaceVariant> Renderer::Impl::unlinked_kinds(const World& world) const {
-    std::vector<SurfaceVariant> kinds;
-    const auto add = [&](SurfaceVariant kind) {
-        if (!surfaces.linked(kind) && std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+std::vector<KindAhead> Renderer::Impl::unlinked_kinds(const World& world) const {
+    std::vector<KindAhead> kinds;
+    const auto add = [&](KindAhead k) {
+        if (!surfaces.linked(k.kind) && std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(k);
     };
     for (const MeshRenderer* m : world.find_all<MeshRenderer>(true))
-        add(surface_kind(m->pattern, SurfaceMode::mesh, m->gloss, m->variation));
-    for (const Decal* d : world.find_all<Decal>(true)) add(surface_kind(d->pattern, decal_mode(d->blend), 0, 0));
+        add({surface_kind(m->pattern, SurfaceMode::mesh, m->gloss, m->variation), m->color.a < 0.999f});
+    for (const Decal* d : world.find_all<Decal>(true)) add({surface_kind(d->pattern, decal_mode(d->blend), 0, 0)});
     return kinds;
+}
+
+// A speck (a millionth of a metre across, so it covers no pixel) of each kind linked ahead,
+// in front of the view, in the list that draws it: what the first frame to show that kind
+// would compile, compiled now.
+void Renderer::Impl::add_kinds_ahead(SceneFrame& frame) {
+    const View& v = frame.view;
+    const GpuMesh& mesh = meshes.get({});
+    const Mat4 speck = Mat4::trs(v.eye + v.forward * 2.0f, Quat::identity(), Vec3::one() * 1e-6f);
+    for (const KindAhead& k : to_draw_ahead) {
+        SurfaceDraw d;
+        d.mesh = &mesh;
+        d.model = speck;
+        d.pattern = k.kind.pattern;
+        d.mode = k.kind.mode;
+        d.gloss = k.kind.gloss ? 1.0f : 0.0f;
+        d.variation = k.kind.variation ? 1.0f : 0.0f;
+        d.color.a = k.blended ? 0.5f : 1.0f;
+        (d.mode != SurfaceMode::mesh ? frame.decals : k.blended ? frame.clear : frame.opaque).push_back(d);
+    }
 }
 
 void Renderer::Impl::submit(const SceneFrame& frame, int width, int height) {
@@ -775,13 +805,14 @@ void Renderer::Impl::draw_scene(const SceneFrame& frame, int width, int height) 
 // each within one pixel: the post chain's surfaces and passes, the particle layer made, its
 // depth copied and it blended over the scene, particles drawn as they would be, in the layer
 // and not, covering and adding light; then the scene drawn into the post chain's surface, again
-// whenever surface programs were linked since. What lands in the target the scene then covers;
-// the surfaces are cleared or drawn whole before they are read.
+// whenever surface programs were linked since, with a speck of each kind linked ahead (the
+// launch's camera sees others than the countdown's). What lands in the target the scene then
+// covers; the surfaces are cleared or drawn whole before they are read.
 void Renderer::Impl::warm_up(const SceneFrame& frame, GLuint target, int width, int height) {
     enum { make_layer = PostChain::warm_steps, layer_depth, layer_blend, particles_drawn, scene = particles_drawn + 4 };
     // Not in a renderer's first frame: that has its own first draws.
     const int step = warm_step - 1;
-    if (step < 0 || (step >= scene && surfaces.size() == warm_surfaces)) {
+    if (step < 0 || (step >= scene && surfaces.size() == warm_surfaces && to_draw_ahead.empty())) {
         warm_step = std::min(warm_step + 1, scene + 1);
         return;
     }
@@ -814,7 +845,10 @@ void Renderer::Impl::warm_up(const SceneFrame& frame, GLuint target, int width, 
         draw_particles(sprite);
     } else if (step >= scene) {
         layer_scene = 0;  // its particles at full size: the layer is readied above
-        draw_scene(frame, width, height);
+        SceneFrame with_ahead = frame;
+        add_kinds_ahead(with_ahead);
+        to_draw_ahead.clear();
+        draw_scene(with_ahead, width, height);
         warm_surfaces = surfaces.size();
     }
     layer_scene = 0;
@@ -854,8 +888,11 @@ void Renderer::draw(const World& world, int width, int height) { submit(gather(w
 
 int Renderer::link_ahead() {
     int linked = 0;
-    for (const SurfaceVariant& kind : impl_->kinds_ahead)
-        if (!impl_->surfaces.linked(kind)) linked += impl_->surfaces.ready(kind) ? 1 : 0;
+    for (const KindAhead& k : impl_->kinds_ahead) {
+        if (!impl_->surfaces.linked(k.kind)) linked += impl_->surfaces.ready(k.kind) ? 1 : 0;
+        // Where post effects may start, the warm-up draws it too, in their surface.
+        if (impl_->effects_in_world) impl_->to_draw_ahead.push_back(k);
+    }
     impl_->kinds_ahead.clear();
     return linked;
 }

@@ -57,8 +57,9 @@ public:
 
     // Links the programs of the kinds of surface that the world held when objects last
     // arrived (in view or not, active or not) and that no frame has drawn yet, so that the
-    // first frame to show one (a new camera at a race's launch) does not. Best called once a
-    // frame is shown. Returns how many it linked.
+    // first frame to show one (a new camera at a race's launch) does not; where post effects
+    // may start, the next warm-up also draws each once in their surface, covering no pixel.
+    // Best called once a frame is shown. Returns how many it linked.
     int link_ahead();
 
     struct Stats {

@@ -1,6 +1,7 @@
 // Post effects after the 3D pass, asked for through engine::PostEffect.
 
 #include "engine/particles/particle_system.h"
+#include "engine/render/decal.h"
 #include "engine/render/post_effect.h"
 
 #include "tests/engine/render/render_fixture.h"
@@ -197,16 +198,24 @@ TEST_F(PostEffects, ALargeSpriteOffTheScreenMakesNoLayer) {
     EXPECT_EQ(renderer->stats().draw_calls, calls);
 }
 
-// While no post effects are on, the renderer readies them a step a frame; those frames, and
-// the first ones with effects (particles in the half-resolution layer and not, covering and
-// adding light), look as they do from a renderer that readied nothing.
+// While no post effects are on, the renderer readies them a step a frame, with the surfaces
+// linked ahead (out of view: a building's windows, see-through bands, a checkered decal); those
+// frames, and the first ones with effects (particles in the half-resolution layer and not,
+// covering and adding light), look as they do from a renderer that readied nothing.
 TEST_F(PostEffects, EffectsReadiedWhileOffChangeNoPictureBeforeOrAfterTheyStart) {
     still_particle(world, {0, 0, 2}, 3, {0.9f, 0.9f, 0.9f, 0.5f}, false);
     still_particle(world, {0.5f, 0, 4}, 0.4f, {0.2f, 0.8f, 0.2f, 1}, true);
+    box({0, 0, -10}, {4, 8, 4}, {0.5f, 0.5f, 0.5f, 1}).pattern = SurfacePattern::windows;
+    box({3, 0, -10}, {2, 2, 2}, {0.2f, 0.6f, 0.9f, 0.5f}).pattern = SurfacePattern::bands;
+    auto& flag = world.create("Flag").add_component<Decal>();
+    flag.pattern = SurfacePattern::checker;
+    flag.size = {2, 2};
+    flag.transform().local_position = {0, -1, -6};
     auto& radial = camera_object->add_component<Blur>();
     radial.kind = PostEffectKind::radial_blur;
     subject->color = {0, 0, 1, 1};
     const Pixels blue = step_and_draw();
+    EXPECT_EQ(renderer->link_ahead(), 3);
     subject->color = {1, 0, 0, 1};
     const Pixels red = step_and_draw();  // the first frame to ready something
     for (int frame = 0; frame < 30; ++frame) {  // a picture that changes: each frame drawn whole
