@@ -5,9 +5,11 @@
 // for the life of the process.
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -47,6 +49,22 @@ const Table* load_once(std::string (*load)(Table&), std::string& error) {
         return nullptr;
     }
     return &table;
+}
+
+// The paths of the shared objects loaded now (the program's own entry, unnamed, left out). A
+// list to open them from afterwards: a dlopen inside dl_iterate_phdr's callback takes the
+// loader's locks in the other order from a dlopen on another thread, and the two can wait for
+// each other for ever.
+inline std::vector<std::string> loaded_libraries() {
+    std::vector<std::string> paths;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &paths);
+    return paths;
 }
 
 }  // namespace engine

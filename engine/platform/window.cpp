@@ -1,5 +1,6 @@
 #include "engine/platform/window.h"
 
+#include "engine/core/dl_library.h"
 #include "engine/log/log.h"
 
 #include <EGL/egl.h>
@@ -7,14 +8,12 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace engine {
 
@@ -73,21 +72,9 @@ private:
         const EGLDisplay display = platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display == EGL_NO_DISPLAY) return;
         if (eglInitialize(display, nullptr, nullptr)) {
-            // Kept past the display's end (the driver would let go of it). Opened once the list
-            // is let go: dlopen inside dl_iterate_phdr takes the loader's locks in the other
-            // order from a dlopen on another thread (the game's start opens libraries too),
-            // and the two then wait for each other for ever.
-            std::vector<std::string> drivers;
-            dl_iterate_phdr(
-                [](dl_phdr_info* info, std::size_t, void* found) {
-                    const char* name = info->dlpi_name;
-                    const std::size_t n = name ? std::strlen(name) : 0;
-                    if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0)
-                        static_cast<std::vector<std::string>*>(found)->emplace_back(name);
-                    return 0;
-                },
-                &drivers);
-            for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            // Kept past the display's end (the driver would let go of it).
+            for (const std::string& path : loaded_libraries())
+                if (path.ends_with("_dri.so")) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             eglTerminate(display);
         }
         eglReleaseThread();

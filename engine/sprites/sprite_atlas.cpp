@@ -200,29 +200,29 @@ public:
     }
     // The picture taken is painted; `freed` bytes are no longer held.
     void painted(std::size_t freed) {
-        {
-            std::lock_guard lock(mutex_);
+        change([&] {
             --painting_;
             held_ -= freed;
-        }
-        room_.notify_all();
+        });
     }
     void release(std::size_t freed) {
-        {
-            std::lock_guard lock(mutex_);
-            held_ -= freed;
-        }
-        room_.notify_all();
+        change([&] { held_ -= freed; });
     }
     void stop() {
+        change([&] { stop_ = true; });
+    }
+
+private:
+    // Changes the state under the lock, then wakes the waiting workers.
+    template <class F>
+    void change(F&& f) {
         {
             std::lock_guard lock(mutex_);
-            stop_ = true;
+            f();
         }
         room_.notify_all();
     }
 
-private:
     std::mutex mutex_;
     std::condition_variable room_;
     const std::size_t limit_;

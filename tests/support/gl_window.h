@@ -3,15 +3,14 @@
 // pbuffer on Mesa's software renderer) when it works, else the system's display. Tests skip
 // when neither opens.
 
+#include "engine/core/dl_library.h"
 #include "engine/platform/window.h"
 
 #include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 // Mesa's drivers keep a few allocations for the life of the process. They are let go by
 // library name; pin_gl_libraries() keeps the drivers mapped so that the leak check can name them.
@@ -22,16 +21,8 @@ extern "C" inline const char* __lsan_default_suppressions() {
 namespace test_support {
 
 inline void pin_gl_libraries() {
-    // Opened once the list is let go: dlopen inside dl_iterate_phdr can deadlock with a
-    // dlopen on another thread.
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* found) {
-            if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    for (const std::string& path : engine::loaded_libraries())
+        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // A windowed window of `screen`'s size, or null with every driver's reason in `why_not`.
